@@ -1,0 +1,53 @@
+// Marker search over a page: exact, case-sensitive byte matches; the page's
+// NUL (the end of the view) ends every search. Every function takes its bounds
+// explicitly so that a parser can keep each search as short as its result
+// needs, which keeps every parser linear in the page size.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace plugins {
+
+inline constexpr std::size_t kNotFound = std::string_view::npos;
+
+// Position of the first `marker` that begins at or after `from`; kNotFound if
+// none (also when `from` lies past the end).
+inline std::size_t FindFrom(std::string_view text, std::string_view marker, std::size_t from) {
+    if (from > text.size()) {
+        return kNotFound;
+    }
+    return text.find(marker, from);
+}
+
+// Position of the first `marker` that begins in [from, limit); kNotFound if
+// none. The match itself may run past `limit`; nothing past the text is read.
+inline std::size_t FindStartingBefore(std::string_view text, std::string_view marker,
+                                      std::size_t from, std::size_t limit) {
+    if (from >= limit || from > text.size()) {
+        return kNotFound;
+    }
+    std::size_t window = limit - 1 + marker.size();
+    if (window < text.size()) {
+        text = text.substr(0, window);
+    }
+    return text.find(marker, from);
+}
+
+// Presence test over the whole text, header block included.
+inline bool Contains(std::string_view text, std::string_view marker) {
+    return text.find(marker) != kNotFound;
+}
+
+// The text in [begin, end), clamped to the text; empty when begin >= end.
+inline std::string_view Slice(std::string_view text, std::size_t begin, std::size_t end) {
+    if (end > text.size()) {
+        end = text.size();
+    }
+    if (begin >= end) {
+        return {};
+    }
+    return text.substr(begin, end - begin);
+}
+
+}  // namespace plugins

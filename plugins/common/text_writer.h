@@ -1,0 +1,57 @@
+// Writes one output text straight into a caller's buffer. The buffer is
+// NUL-terminated from construction on and after every change, so a parser
+// that returns early leaves a valid text. The caller's buffer must have room
+// for what the export's contract says it may write; nothing here can check it.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+namespace plugins {
+
+class TextWriter {
+public:
+    explicit TextWriter(char* buffer) : buffer_(buffer) { buffer_[0] = '\0'; }
+
+    void Append(std::string_view text) {
+        std::memcpy(buffer_ + length_, text.data(), text.size());
+        length_ += text.size();
+        buffer_[length_] = '\0';
+    }
+    void Append(char character) {
+        buffer_[length_++] = character;
+        buffer_[length_] = '\0';
+    }
+    // Removes the last character, if there is one.
+    void DropLast() {
+        if (length_ > 0) {
+            buffer_[--length_] = '\0';
+        }
+    }
+    // Cuts the text back to `length` characters (no-op if it is shorter).
+    void Truncate(std::size_t length) {
+        if (length < length_) {
+            length_ = length;
+            buffer_[length_] = '\0';
+        }
+    }
+    std::size_t length() const { return length_; }
+    bool empty() const { return length_ == 0; }
+    char last() const { return length_ > 0 ? buffer_[length_ - 1] : '\0'; }
+
+private:
+    char* buffer_;
+    std::size_t length_ = 0;
+};
+
+// Sets the four SiteRequest outputs to the request that fetches nothing yet:
+// empty url, GET, no headers, no body. Every parser starts with it.
+inline void ResetSiteRequest(char* url, int* verb, char* headers, char* body) {
+    url[0] = '\0';
+    *verb = 1;
+    headers[0] = '\0';
+    body[0] = '\0';
+}
+
+}  // namespace plugins
