@@ -1,0 +1,39 @@
+// Loads a built plug-in the way the host does: by file name, binding its
+// exports by their undecorated names. It also lists what the library exports,
+// so that a test can prove the export table holds nothing but the interface.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace plugins::testsupport {
+
+class PluginLibrary {
+  public:
+    // Loads the library at `path`; throws std::runtime_error saying why when
+    // it cannot be loaded.
+    explicit PluginLibrary(const std::string& path);
+    ~PluginLibrary();
+    PluginLibrary(const PluginLibrary&) = delete;
+    PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+    // The address of the export named exactly `name`, or nullptr.
+    void* Find(const char* name) const;
+
+    // The export `name` as a pointer of type `Function`, or nullptr.
+    template <typename Function>
+    Function Bind(const char* name) const {
+        return reinterpret_cast<Function>(Find(name));
+    }
+
+    // The names of the exported functions, sorted. Windows: every named entry
+    // of the PE export directory. Linux: the defined functions of the dynamic
+    // symbol table with global or weak binding.
+    std::vector<std::string> ExportedFunctionNames() const;
+
+  private:
+    std::string path_;
+    void* handle_ = nullptr;
+};
+
+}  // namespace plugins::testsupport
