@@ -1,0 +1,76 @@
+// DownloadUrl: one complete HTTP transfer, into a file (file mode) or into
+// memory (memory mode), reporting progress to the update window while the body
+// arrives. It blocks the calling thread until the transfer has ended.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "http_client.h"
+#include "tick_clock.h"
+#include "window_ports.h"
+
+namespace arvendel::transfer {
+
+// The method of a request: 0 POST, 1 GET, 2 HEAD, 3 PUT, 4 LINK, 5 DELETE,
+// 6 UNLINK.
+using HttpVerb = std::int32_t;
+
+// The arguments of DownloadUrl, in their order. The texts are the engine's own
+// copies; the pointers are borrowed for the length of the call.
+struct DownloadRequest {
+    // Absolute plain-http address: "http://", server, optional port, path and query.
+    std::string url;
+    HttpVerb verb = 1;
+    // Extra request header text, sent unchanged; empty for none.
+    std::string headers;
+    // Request body, sent unchanged; empty for none.
+    std::string body;
+    // Not empty: file mode, the body goes into this file. Empty: memory mode.
+    std::string targetPath;
+    // Read after every read that delivered data; true cancels. May be null.
+    // Another thread may set it, hence atomic.
+    const std::atomic<bool>* cancelFlag = nullptr;
+    // Registered in ActiveTransfers while the call runs; need not be unique.
+    std::int32_t transferId = 0;
+    // Never null. Receives the HTTP status when it is 400 or more, -1 on a
+    // local failure; left alone on every other outcome.
+    std::int32_t* statusOut = nullptr;
+    // Total to assume when the response announces no length; 0 for unknown.
+    std::uint32_t expectedSize = 0;
+    // Either may be null: nothing then goes to that control.
+    window::ProgressBar* progressBar = nullptr;
+    window::StatusBar* statusBar = nullptr;
+    // Shown in status part 1 in memory mode (file mode shows targetPath).
+    std::string displayName;
+};
+
+// What the engine needs of the platform. The client and the clock are shared
+// so that a copy of the ports keeps them alive; the message boxes are borrowed
+// and must outlive every transfer that uses them (never null).
+struct TransferPorts {
+    std::shared_ptr<HttpClient> httpClient;
+    std::shared_ptr<TickClock> clock;
+    window::MessageBoxes* messageBoxes = nullptr;
+    // The largest read buffer the engine asks for: a memory-mode response that
+    // would need more ends as "read buffer not enlarged". Lowered only by tests.
+    std::size_t readBufferLimit = SIZE_MAX;
+};
+
+// Performs the transfer. Memory mode: the response text (header block followed
+// by the body up to its first NUL byte) once the body has been read to its
+// end. Every other outcome, and file mode always: the empty text.
+std::string DownloadUrl(DownloadRequest request, const TransferPorts& ports);
+
+// The same transfer, its text discarded: the form the update sequence calls.
+void DownloadUrlDiscardText(DownloadRequest request, const TransferPorts& ports);
+
+// The production ports of this build: WinInet on Windows, libcurl on Linux,
+// the system's tick count, and the given message boxes. `timeouts` is an
+// internal option; tests shorten it, the program keeps the defaults.
+TransferPorts PlatformTransferPorts(window::MessageBoxes& messageBoxes,
+                                    const HttpTimeouts& timeouts = HttpTimeouts{});
+
+}  // namespace arvendel::transfer

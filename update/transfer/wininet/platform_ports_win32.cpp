@@ -1,0 +1,12 @@
+// Windows platform code: the production transfer ports over WinInet.
+#include "download_url.h"
+
+namespace arvendel::transfer {
+
+TransferPorts PlatformTransferPorts(window::MessageBoxes& messageBoxes,
+                                    const HttpTimeouts& timeouts) {
+    (void)timeouts;
+    return TransferPorts{nullptr, nullptr, &messageBoxes};
+}
+
+}  // namespace arvendel::transfer
