@@ -1,0 +1,148 @@
+#include "cover_list_parser.h"
+
+#include "cover_requests.h"
+#include "heron_markup.h"
+#include "text_writer.h"
+
+namespace heron {
+
+namespace {
+
+constexpr char kSeparator = '\x01';
+
+// The text in [begin, end); empty when the stretch is empty or reversed.
+std::string_view Stretch(std::string_view page, std::size_t begin, std::size_t end) {
+    if (begin >= end || end > page.size()) {
+        return {};
+    }
+    return page.substr(begin, end - begin);
+}
+
+// The next list page: the number between "page=" and the closing quote of the
+// link that ends at the next-page marker. It stands in the 10 characters before
+// that quote; a marker too near the start of the page, or without "page" in
+// that stretch, leads nowhere.
+void WriteNextPage(std::string_view page, std::string_view host, const char* letter, char* url) {
+    std::size_t quote = kNextPageMarker.Find(page, 0);
+    if (quote == kNotFound || quote < kPageNumberWindow) {
+        return;
+    }
+    std::size_t key = kPageWord.Find(page, quote - kPageNumberWindow, quote);
+    // "page" directly before the quote has no "=" and no number after it.
+    if (key == kNotFound || key + kPageNumberSkip > quote) {
+        return;
+    }
+    plugins::TextWriter address(url);
+    WriteListAddress(address, host, letter);
+    address.Append(kPageKey);
+    address.Append(Stretch(page, key + kPageNumberSkip, quote));
+}
+
+class CoverReader {
+  public:
+    CoverReader(std::string_view page, std::string_view host, char* coverList)
+        : page_(page), viewLink_(host), list_(coverList) {}
+
+    // Appends the records of the covers from the table marker at `table` on,
+    // up to the first cover that lacks a piece.
+    void ReadFrom(std::size_t table) {
+        while (table != kNotFound) {
+            table = ReadCover(table);
+        }
+    }
+
+  private:
+    // One cover; the position of the next cover's table marker, or kNotFound
+    // when the list ends here.
+    std::size_t ReadCover(std::size_t table) {
+        std::size_t next = kTableMarker.Find(page_, table + 1);
+        std::size_t end = next == kNotFound ? page_.size() : next;
+        std::size_t titleStart = kTitleStart.Find(page_, table, end);
+        if (titleStart == kNotFound) {
+            return kNotFound;
+        }
+
+        std::size_t titleEnd = kTitleEnd.Find(page_, titleStart, end);
+        if (titleEnd == kNotFound) {
+            return kNotFound;
+        }
+        std::size_t textStart = titleStart + kTitleStart.size();
+        std::size_t textEnd = titleEnd;
+        if (textEnd > textStart && page_[textEnd - 1] == ' ') {
+            --textEnd;
+        }
+        list_.Append(Stretch(page_, textStart, textEnd));
+        list_.Append(kSeparator);
+
+        std::size_t tableEnd = kTableEnd.Find(page_, titleStart, end);
+        if (tableEnd == kNotFound) {
+            return kNotFound;
+        }
+        // A scan cell after the end of the cover's table is not the cover's.
+        std::size_t cell = kScanCell.Find(page_, titleStart + 1, tableEnd);
+        if (cell == kNotFound) {
+            return kNotFound;
+        }
+        std::size_t cellEnd = kNextCell.Find(page_, cell, end);
+        if (cellEnd == kNotFound) {
+            return kNotFound;
+        }
+        ReadScans(table, cell, cellEnd, end);
+        return next;
+    }
+
+    // The four scan fields. A type word counts only inside the scan cell
+    // [cell, cellEnd); its link and the link's id only inside the cover.
+    void ReadScans(std::size_t table, std::size_t cell, std::size_t cellEnd, std::size_t end) {
+        std::size_t from = cell;
+        for (const Marker& word : kScanTypeWords) {
+            std::size_t found = word.Find(page_, from, cellEnd);
+            if (found != kNotFound) {
+                from = ReadScanId(found, table, end);
+            }
+            list_.Append(kSeparator);
+        }
+    }
+
+    // Appends the id of the first view link from the look-back point before the
+    // type word at `word`; the point never lies before the cover's own table.
+    // Returns where the next type word is looked for: the link, or the end of
+    // the cover when there is none, so that no later scan is found.
+    std::size_t ReadScanId(std::size_t word, std::size_t table, std::size_t end) {
+        std::size_t from = word - table > viewLink_.lookBack ? word - viewLink_.lookBack : table;
+        std::size_t link = viewLink_.marker.Find(page_, from, end);
+        if (link == kNotFound) {
+            return end;
+        }
+        std::size_t idStart = link + viewLink_.idOffset;
+        std::size_t key = kCategoryWord.Find(page_, idStart, end);
+        // The id stops one character before "category" (the "&" of the link);
+        // with "category" right at the id's start there is nothing to take.
+        if (key != kNotFound && key > idStart) {
+            list_.Append(Stretch(page_, idStart, key - 1));
+        }
+        return link;
+    }
+
+    std::string_view page_;
+    ViewLink viewLink_;
+    plugins::TextWriter list_;
+};
+
+}  // namespace
+
+bool ParseCoverList(std::string_view host, const char* page, const char* letter, char* coverList,
+                    char* url, std::int32_t* verb, char* headers, char* body,
+                    std::int32_t* auxValue) {
+    plugins::ResetSiteRequest(url, verb, headers, body);
+    *auxValue = 0;
+    std::string_view text(page);
+    WriteNextPage(text, host, letter, url);
+
+    CoverReader reader(text, host, coverList);
+    // A table marker at the very first character does not begin a cover.
+    reader.ReadFrom(kTableMarker.Find(text, 1));
+    return true;
+}
+
+}  // namespace heron

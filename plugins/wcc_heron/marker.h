@@ -1,0 +1,142 @@
+// A fixed piece of markup to look for, and the search over a page that every
+// cover parser uses. A marker may be made of up to three parts (the view link
+// marker holds the host name in its middle), so nothing has to be assembled in
+// a buffer. The search runs memchr over the marker's rarest byte, as HTML goes,
+// and compares the whole marker only where that byte occurs; a list page full
+// of '<' and '"' would otherwise cost a comparison at nearly every tag.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace heron {
+
+inline constexpr std::size_t kNotFound = std::string_view::npos;
+
+// How often a byte turns up in an HTML page, roughly: 0 is rare, 9 is on
+// every line. Only the order matters.
+constexpr int HtmlByteFrequency(unsigned char byte) {
+    if (byte >= 'A' && byte <= 'Z') {
+        return 1;
+    }
+    switch (byte) {
+        case '!':
+        case '?':
+        case '%':
+        case '#':
+        case '@':
+        case '$':
+        case '^':
+        case '`':
+        case '~':
+        case '|':
+        case '\\':
+        case '{':
+        case '}':
+        case '[':
+        case ']':
+        case '*':
+        case '+':
+        case ';':
+        case '(':
+        case ')':
+            return 1;
+        case 'z':
+        case 'q':
+        case 'j':
+        case 'x':
+        case 'k':
+        case 'v':
+            return 2;
+        case '&':
+        case '-':
+        case '_':
+        case ',':
+        case ':':
+        case '.':
+            return 3;
+        case 'b':
+        case 'y':
+        case 'w':
+        case 'f':
+            return 4;
+        case 'g':
+        case 'p':
+        case 'm':
+        case 'u':
+            return 5;
+        case 'c':
+        case 'd':
+        case 'h':
+        case 'l':
+            return 6;
+        case 'r':
+        case 's':
+        case 'n':
+        case 'i':
+        case 'o':
+        case 'a':
+        case 't':
+        case 'e':
+            return 7;
+        case '=':
+        case '/':
+        case '"':
+        case '<':
+        case '>':
+            return 8;
+        case ' ':
+        case '\n':
+        case '\r':
+        case '\t':
+            return 9;
+        default:
+            break;
+    }
+    if (byte >= '0' && byte <= '9') {
+        return 5;
+    }
+    return byte < 0x20 || byte >= 0x7F ? 0 : 3;
+}
+
+class Marker {
+  public:
+    constexpr explicit Marker(std::string_view first, std::string_view second = {},
+                              std::string_view third = {})
+        : parts_{first, second, third}, length_(first.size() + second.size() + third.size()) {
+        std::size_t offset = 0;
+        int best = 10;
+        for (std::string_view part : parts_) {
+            for (char character : part) {
+                int frequency = HtmlByteFrequency(static_cast<unsigned char>(character));
+                if (frequency < best) {
+                    best = frequency;
+                    probeOffset_ = offset;
+                    probe_ = character;
+                }
+                ++offset;
+            }
+        }
+    }
+
+    constexpr std::size_t size() const { return length_; }
+
+    // Position of the first occurrence that begins in [from, limit) and lies
+    // wholly inside `page`; kNotFound if none. Nothing outside `page` is read.
+    std::size_t Find(std::string_view page, std::size_t from, std::size_t limit) const;
+    // The same without a limit: up to the end of the page.
+    std::size_t Find(std::string_view page, std::size_t from) const {
+        return Find(page, from, page.size());
+    }
+    // Whether the marker begins exactly at `position` (and fits in the page).
+    bool StandsAt(std::string_view page, std::size_t position) const;
+
+  private:
+    std::array<std::string_view, 3> parts_;
+    std::size_t length_;
+    std::size_t probeOffset_ = 0;
+    char probe_ = '\0';
+};
+
+}  // namespace heron

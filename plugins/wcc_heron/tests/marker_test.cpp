@@ -1,0 +1,62 @@
+#include "marker.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace heron {
+namespace {
+
+struct FindCase {
+    const char* name;
+    std::string_view page;
+    std::size_t from;
+    std::size_t limit;
+    std::size_t expected;
+};
+
+constexpr Marker kAbc{"ab", "c"};
+
+TEST(MarkerTest, FindHonoursStartLimitAndPageEnd) {
+    const FindCase cases[] = {
+        {"first of two", "xxabcxabc", 0, 9, 2},
+        {"from skips the first", "xxabcxabc", 3, 9, 6},
+        {"from right at a match", "xxabcxabc", 6, 9, 6},
+        {"limit admits a start just before it", "xxabcxabc", 3, 7, 6},
+        {"limit excludes a start at it", "xxabcxabc", 3, 6, kNotFound},
+        {"match may run past the limit", "xxabc", 0, 3, 2},
+        {"match cut off by the page end", "xxab", 0, 4, kNotFound},
+        {"from past the page", "abc", 4, 9, kNotFound},
+        {"from at the page end", "abc", 3, 9, kNotFound},
+        {"empty page", "", 0, 0, kNotFound},
+        {"from equal to limit", "abc", 0, 0, kNotFound},
+        {"near misses before the match", "ababxabxabcab", 0, 13, 8},
+        {"parts must follow each other", "ab c abc", 0, 8, 5},
+    };
+    for (const FindCase& c : cases) {
+        EXPECT_EQ(kAbc.Find(c.page, c.from, c.limit), c.expected) << c.name;
+    }
+}
+
+TEST(MarkerTest, ProbeByteAnywhereInTheMarker) {
+    // The rare byte stands first, last and in the middle part: every offset
+    // of the probe must give the marker's start.
+    const Marker markers[] = {Marker{"Xyyy"}, Marker{"yyyX"}, Marker{"yy", "X", "yy"}};
+    for (const Marker& marker : markers) {
+        std::string page = "yyyyyyXyyyy";
+        std::size_t at = marker.Find(page, 0);
+        ASSERT_NE(at, kNotFound);
+        EXPECT_TRUE(marker.StandsAt(page, at));
+        EXPECT_EQ(marker.Find(page, at + 1), kNotFound);
+    }
+}
+
+TEST(MarkerTest, StandsAtNeverReadsPastThePage) {
+    std::string_view page = "xxab";
+    EXPECT_FALSE(kAbc.StandsAt(page, 2));
+    EXPECT_FALSE(kAbc.StandsAt(page, 5));
+    EXPECT_TRUE(kAbc.StandsAt("xxabc", 2));
+}
+
+}  // namespace
+}  // namespace heron
