@@ -1,11 +1,253 @@
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "active_transfers.h"
 #include "download_url.h"
+#include "http_verbs.h"
+#include "progress_texts.h"
+#include "read_buffer.h"
+#include "status_texts.h"
+#include "target_file.h"
+#include "ui_strings.h"
+#include "url_split.h"
 
 namespace arvendel::transfer {
 
-std::string DownloadUrl(DownloadRequest request, const TransferPorts& ports) {
-    (void)request;
-    (void)ports;
+namespace {
+
+constexpr std::size_t kReadSize = 4096;
+constexpr std::int32_t kLocalFailure = -1;
+constexpr std::string_view kEmptyText = "";
+
+// One run of DownloadUrl. Members are declared in the order in which they are
+// acquired, so that every early return releases them in reverse: the request
+// before its connection, the connection before its session.
+class Transfer {
+  public:
+    Transfer(DownloadRequest& request, const TransferPorts& ports)
+        : request_(request),
+          ports_(ports),
+          registration_(TheActiveTransfers(), request.transferId),
+          fileMode_(!request.targetPath.empty()),
+          buffer_(ports.readBufferLimit) {}
+
+    std::string Run();
+
+  private:
+    bool IsNewest() const { return TheActiveTransfers().IsNewest(request_.transferId); }
+    std::string RunRequest();
+    std::string ReadBody();
+    void ShowProgress(std::uint32_t received, std::uint32_t total, std::uint32_t start);
+    std::string ComposeResponseText(std::uint32_t received);
+    // The end of a complete body or of a network failure: everything closed,
+    // the display restored.
+    void Finish();
+    // A local failure: statusOut -1, the empty text.
+    std::string Fail();
+    std::string FailForMemory();
+    void ReleaseNetwork();
+
+    DownloadRequest& request_;
+    const TransferPorts& ports_;
+    TransferRegistration registration_;
+    const bool fileMode_;
+    std::unique_ptr<HttpSession> session_;
+    std::unique_ptr<HttpConnection> connection_;
+    std::unique_ptr<HttpRequest> httpRequest_;
+    ReadBuffer buffer_;
+    TargetFile file_;
+};
+
+std::string Transfer::Run() {
+    StatusTexts& texts = TheStatusTexts();
+    const std::string_view name =
+        texts.Set(1, fileMode_ ? request_.targetPath : request_.displayName);
+    if (IsNewest()) {
+        if (request_.progressBar != nullptr) {
+            request_.progressBar->SetPosition(0);
+            request_.progressBar->Show();
+        }
+        if (request_.statusBar != nullptr) {
+            request_.statusBar->SetPartText(1, name);
+        }
+    }
+    try {
+        return RunRequest();
+    } catch (const NetworkError& error) {
+        ports_.messageBoxes->ShowMessage(error.what());
+        Finish();
+        return {};
+    } catch (const std::bad_alloc&) {
+        return FailForMemory();
+    }
+}
+
+std::string Transfer::RunRequest() {
+    const std::string_view method = HttpVerbName(request_.verb);
+    if (method.empty()) {
+        // A code outside the table names no method; nothing is sent.
+        return Fail();
+    }
+    const UrlParts parts = SplitUrl(request_.url);
+    session_ = ports_.httpClient->OpenSession();
+    connection_ = session_->Connect(parts.server, parts.port);
+    httpRequest_ = connection_->OpenRequest(method, parts.object);
+    if (!httpRequest_->Send(request_.headers, request_.body)) {
+        Finish();
+        return {};
+    }
+    const std::optional<std::uint32_t> status = httpRequest_->StatusCode();
+    if (!status) {
+        // A response without a readable status is neither success nor an
+        // HTTP error; it ends as a local failure and touches no file.
+        return Fail();
+    }
+    if (*status >= 400) {
+        *request_.statusOut = static_cast<std::int32_t>(*status);
+        return {};
+    }
+    if (!buffer_.Resize(kReadSize)) {
+        return FailForMemory();
+    }
+    return ReadBody();
+}
+
+std::string Transfer::ReadBody() {
+    const std::uint32_t total = httpRequest_->ContentLength().value_or(request_.expectedSize);
+    if (IsNewest() && request_.progressBar != nullptr) {
+        request_.progressBar->SetRange32(0, total);
+    }
+    if (fileMode_ && !file_.Open(request_.targetPath)) {
+        return Fail();
+    }
+    const std::uint32_t start = ports_.clock->TickCount();
+    std::uint32_t received = 0;
+    for (;;) {
+        char* const into = fileMode_ ? buffer_.data() : buffer_.data() + received;
+        const std::size_t count = httpRequest_->Read(into, kReadSize);
+        if (count == 0) {
+            break;
+        }
+        if (request_.cancelFlag != nullptr && request_.cancelFlag->load()) {
+            ReleaseNetwork();
+            if (fileMode_) {
+                file_.Close();
+                platform_file::Remove(request_.targetPath);
+            }
+            return Fail();
+        }
+        const auto bytes = static_cast<std::uint32_t>(count);
+        if (fileMode_) {
+            received += bytes;
+            if (!file_.Write(into, count)) {
+                // A body that could not be stored whole is of no use: the
+                // partial file goes, as on cancellation.
+                ReleaseNetwork();
+                file_.Close();
+                platform_file::Remove(request_.targetPath);
+                return Fail();
+            }
+        } else {
+            if (received > std::numeric_limits<std::uint32_t>::max() - kReadSize - bytes) {
+                // The counters are 32 bits: a response this large cannot be held.
+                return FailForMemory();
+            }
+            received += bytes;
+            if (!buffer_.Resize(std::size_t{received} + kReadSize)) {
+                return FailForMemory();
+            }
+        }
+        if (IsNewest()) {
+            ShowProgress(received, total, start);
+        }
+    }
+    std::string text;
+    if (fileMode_) {
+        if (!file_.Close()) {
+            ReleaseNetwork();
+            platform_file::Remove(request_.targetPath);
+            return Fail();
+        }
+    } else {
+        text = ComposeResponseText(received);
+    }
+    Finish();
+    return text;
+}
+
+void Transfer::ShowProgress(std::uint32_t received, std::uint32_t total, std::uint32_t start) {
+    if (request_.progressBar != nullptr) {
+        request_.progressBar->SetPosition(received);
+    }
+    if (request_.statusBar == nullptr) {
+        return;
+    }
+    StatusTexts& texts = TheStatusTexts();
+    request_.statusBar->SetPartText(2, texts.Set(2, AmountText(received, total)));
+    if (total != 0) {
+        request_.statusBar->SetPartText(3, texts.Set(3, PercentText(received, total)));
+    }
+    // Unsigned difference: one wrap of the tick count does no harm.
+    const std::uint32_t elapsed = ports_.clock->TickCount() - start;
+    request_.statusBar->SetPartText(4, texts.Set(4, RateText(received, elapsed)));
+}
+
+std::string Transfer::ComposeResponseText(std::uint32_t received) {
+    // The buffer always holds room for one more read behind the data, so the
+    // terminating NUL fits; the body as text ends at its first NUL byte.
+    buffer_.data()[received] = '\0';
+    const std::size_t bodyLength = std::strlen(buffer_.data());
+    const std::string headers = httpRequest_->RawHeaders();
+    std::string text;
+    text.reserve(headers.size() + bodyLength);
+    text.append(headers);
+    text.append(buffer_.data(), bodyLength);
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+void Transfer::ReleaseNetwork() {
+    buffer_.Release();
+    httpRequest_.reset();
+    connection_.reset();
+    session_.reset();
+}
+
+void Transfer::Finish() {
+    file_.Close();
+    ReleaseNetwork();
+    if (!IsNewest()) {
+        return;
+    }
+    if (request_.progressBar != nullptr) {
+        request_.progressBar->Hide();
+    }
+    if (fileMode_ && request_.statusBar != nullptr) {
+        for (int part = StatusTexts::kFirstPart; part <= StatusTexts::kLastPart; ++part) {
+            request_.statusBar->SetPartText(part, kEmptyText);
+        }
+    }
+}
+
+std::string Transfer::Fail() {
+    ReleaseNetwork();
+    *request_.statusOut = kLocalFailure;
     return {};
+}
+
+std::string Transfer::FailForMemory() {
+    // Free what was received first: the message box needs memory too.
+    ReleaseNetwork();
+    ports_.messageBoxes->ShowMessage(window::kErrorAllocatingMemory);
+    return Fail();
+}
+
+}  // namespace
+
+std::string DownloadUrl(DownloadRequest request, const TransferPorts& ports) {
+    return Transfer(request, ports).Run();
 }
 
 void DownloadUrlDiscardText(DownloadRequest request, const TransferPorts& ports) {

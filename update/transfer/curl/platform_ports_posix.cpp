@@ -1,12 +1,14 @@
 // Linux platform code: the production transfer ports over libcurl.
+#include "curl_http_client.h"
 #include "download_url.h"
+#include "system_tick_clock.h"
 
 namespace arvendel::transfer {
 
 TransferPorts PlatformTransferPorts(window::MessageBoxes& messageBoxes,
                                     const HttpTimeouts& timeouts) {
-    (void)timeouts;
-    return TransferPorts{nullptr, nullptr, &messageBoxes};
+    return TransferPorts{std::make_shared<CurlHttpClient>(timeouts),
+                         std::make_shared<SystemTickClock>(), &messageBoxes};
 }
 
 }  // namespace arvendel::transfer

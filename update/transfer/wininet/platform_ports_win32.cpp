@@ -1,12 +1,14 @@
 // Windows platform code: the production transfer ports over WinInet.
 #include "download_url.h"
+#include "system_tick_clock.h"
+#include "wininet_http_client.h"
 
 namespace arvendel::transfer {
 
 TransferPorts PlatformTransferPorts(window::MessageBoxes& messageBoxes,
                                     const HttpTimeouts& timeouts) {
-    (void)timeouts;
-    return TransferPorts{nullptr, nullptr, &messageBoxes};
+    return TransferPorts{std::make_shared<WinInetHttpClient>(timeouts),
+                         std::make_shared<SystemTickClock>(), &messageBoxes};
 }
 
 }  // namespace arvendel::transfer

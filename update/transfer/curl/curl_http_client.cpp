@@ -1,0 +1,375 @@
+// Linux platform code: HttpClient over libcurl.
+#include "curl_http_client.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "http_agent.h"
+
+namespace arvendel::transfer {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct EasyCleanup {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+struct MultiCleanup {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
+struct SlistFree {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) ==
+                      std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+// The status code of a status line "HTTP/1.1 200 OK"; 0 when there is none.
+long StatusOfLine(std::string_view line) {
+    const std::size_t space = line.find(' ');
+    if (space == std::string_view::npos || line.size() < space + 4) {
+        return 0;
+    }
+    long code = 0;
+    for (std::size_t i = space + 1; i < space + 4; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(line[i]))) {
+            return 0;
+        }
+        code = code * 10 + (line[i] - '0');
+    }
+    return code;
+}
+
+// One request on its own easy handle, driven through a multi handle so that
+// the body is pulled piece by piece: curl delivers a chunk only when the
+// previous one has been read, and pauses otherwise.
+class CurlRequest : public HttpRequest {
+  public:
+    CurlRequest(std::string url, std::string method, const HttpTimeouts& timeouts)
+        : url_(std::move(url)), method_(std::move(method)), timeouts_(timeouts) {}
+
+    ~CurlRequest() override {
+        if (added_) {
+            curl_multi_remove_handle(multi_.get(), easy_.get());
+        }
+    }
+
+    bool Send(std::string_view headers, std::string_view body) override {
+        easy_.reset(curl_easy_init());
+        multi_.reset(curl_multi_init());
+        if (!easy_ || !multi_) {
+            throw NetworkError(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+        }
+        Configure(headers, body);
+        if (curl_multi_add_handle(multi_.get(), easy_.get()) != CURLM_OK) {
+            throw NetworkError(curl_easy_strerror(CURLE_FAILED_INIT));
+        }
+        added_ = true;
+        waitStart_ = Clock::now();
+        while (!headersDone_ && !done_) {
+            Drive();
+        }
+        if (!headersDone_) {
+            ThrowFailure();
+        }
+        return true;
+    }
+
+    std::optional<std::uint32_t> StatusCode() override {
+        return status_ > 0 ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(status_))
+                           : std::nullopt;
+    }
+
+    std::optional<std::uint32_t> ContentLength() override {
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(easy_.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) !=
+                CURLE_OK ||
+            length < 0 || length > static_cast<curl_off_t>(UINT32_MAX)) {
+            return std::nullopt;
+        }
+        return static_cast<std::uint32_t>(length);
+    }
+
+    std::size_t Read(char* buffer, std::size_t size) override {
+        readingBody_ = true;
+        waitStart_ = Clock::now();
+        while (pendingOffset_ == pending_.size()) {
+            if (done_) {
+                if (result_ != CURLE_OK) {
+                    ThrowFailure();
+                }
+                return 0;
+            }
+            Drive();
+        }
+        const std::size_t count = std::min(size, pending_.size() - pendingOffset_);
+        std::memcpy(buffer, pending_.data() + pendingOffset_, count);
+        pendingOffset_ += count;
+        return count;
+    }
+
+    std::string RawHeaders() override { return rawHeaders_; }
+
+  private:
+    template <typename T>
+    void Set(CURLoption option, T value) {
+        if (curl_easy_setopt(easy_.get(), option, value) != CURLE_OK) {
+            throw NetworkError(curl_easy_strerror(CURLE_FAILED_INIT));
+        }
+    }
+
+    void Configure(std::string_view headers, std::string_view body) {
+        Set(CURLOPT_ERRORBUFFER, errorBuffer_);
+        Set(CURLOPT_URL, url_.c_str());
+        // The object goes out as given; only plain http is spoken, and a
+        // redirect comes back to the caller as it is.
+        Set(CURLOPT_PATH_AS_IS, 1L);
+        Set(CURLOPT_PROTOCOLS_STR, "http");
+        Set(CURLOPT_FOLLOWLOCATION, 0L);
+        Set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
+        Set(CURLOPT_USERAGENT, kHttpAgent);
+        Set(CURLOPT_NOSIGNAL, 1L);
+        Set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts_.connect.count()));
+        Set(CURLOPT_BUFFERSIZE, 64L * 1024L);
+        Set(CURLOPT_HEADERFUNCTION, &CurlRequest::OnHeader);
+        Set(CURLOPT_HEADERDATA, this);
+        Set(CURLOPT_WRITEFUNCTION, &CurlRequest::OnBody);
+        Set(CURLOPT_WRITEDATA, this);
+        Set(CURLOPT_PREREQFUNCTION, &CurlRequest::OnConnected);
+        Set(CURLOPT_PREREQDATA, this);
+
+        // The extra header text goes out line by line as given; curl's own
+        // lines of the same name give way to it (so "User-Agent:" replaces the
+        // agent). curl's additions that the request would otherwise not carry
+        // are taken out again.
+        bool hasContentType = false;
+        std::string_view rest = headers;
+        while (!rest.empty()) {
+            const std::size_t end = rest.find('\n');
+            std::string_view line = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+            if (!line.empty() && line.back() == '\r') {
+                line.remove_suffix(1);
+            }
+            if (line.empty()) {
+                continue;
+            }
+            hasContentType = hasContentType || StartsWithNoCase(line, "content-type:");
+            AppendHeader(std::string(line));
+        }
+        AppendHeader("Accept:");
+
+        if (method_ == "HEAD") {
+            Set(CURLOPT_NOBODY, 1L);
+        }
+        if (!body.empty() || method_ == "POST") {
+            if (!hasContentType) {
+                AppendHeader("Content-Type:");
+            }
+            Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+            body_.assign(body);
+            Set(CURLOPT_POSTFIELDS, body_.c_str());
+        }
+        if (method_ != "GET" || !body.empty()) {
+            Set(CURLOPT_CUSTOMREQUEST, method_.c_str());
+        }
+        Set(CURLOPT_HTTPHEADER, headerList_.get());
+    }
+
+    void AppendHeader(const std::string& line) {
+        curl_slist* grown = curl_slist_append(headerList_.get(), line.c_str());
+        if (grown == nullptr) {
+            throw NetworkError(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+        }
+        (void)headerList_.release();
+        headerList_.reset(grown);
+    }
+
+    // One step of the transfer: resume a paused delivery, let curl work, and
+    // wait for the socket when nothing arrived. A receive timeout counts the
+    // time spent waiting here since the last byte.
+    void Drive() {
+        if (paused_) {
+            paused_ = false;
+            curl_easy_pause(easy_.get(), CURLPAUSE_CONT);
+            if (HasPending()) {
+                return;
+            }
+        }
+        int running = 0;
+        const CURLMcode code = curl_multi_perform(multi_.get(), &running);
+        if (code != CURLM_OK) {
+            Finish(CURLE_RECV_ERROR, curl_multi_strerror(code));
+            return;
+        }
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi_.get(), &queued)) {
+            if (message->msg == CURLMSG_DONE) {
+                Finish(message->data.result, nullptr);
+            }
+        }
+        if (done_ || HasPending() || (headersDone_ && !readingBody_)) {
+            return;
+        }
+        if (paused_) {
+            return;
+        }
+        if (connected_) {
+            const auto waited = Clock::now() - waitStart_;
+            if (waited >= timeouts_.receive) {
+                Finish(CURLE_OPERATION_TIMEDOUT, curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+                return;
+            }
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            timeouts_.receive - (Clock::now() - waitStart_));
+        const int wait = static_cast<int>(std::clamp<std::int64_t>(left.count(), 1, 1000));
+        curl_multi_poll(multi_.get(), nullptr, 0, wait, nullptr);
+    }
+
+    bool HasPending() const { return pendingOffset_ < pending_.size(); }
+
+    void Finish(CURLcode result, const char* text) {
+        done_ = true;
+        result_ = result;
+        if (text != nullptr) {
+            failureText_ = text;
+        } else if (errorBuffer_[0] != '\0') {
+            failureText_ = errorBuffer_;
+        } else {
+            failureText_ = curl_easy_strerror(result);
+        }
+    }
+
+    [[noreturn]] void ThrowFailure() {
+        throw NetworkError(failureText_.empty() ? curl_easy_strerror(result_) : failureText_);
+    }
+
+    static int OnConnected(void* self, char*, char*, int, int) {
+        auto* request = static_cast<CurlRequest*>(self);
+        request->connected_ = true;
+        request->waitStart_ = Clock::now();
+        return CURL_PREREQFUNC_OK;
+    }
+
+    static std::size_t OnHeader(char* data, std::size_t, std::size_t size, void* self) {
+        auto* request = static_cast<CurlRequest*>(self);
+        request->waitStart_ = Clock::now();
+        std::string_view line(data, size);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.remove_suffix(1);
+        }
+        if (request->blockEnded_) {
+            // A new block after an interim (1xx) response replaces it.
+            request->rawHeaders_.clear();
+            request->blockEnded_ = false;
+        }
+        // Line ends are given as CR LF, whatever the server used.
+        request->rawHeaders_.append(line);
+        request->rawHeaders_.append("\r\n");
+        if (line.empty()) {
+            request->blockEnded_ = true;
+            const long status = StatusOfLine(request->rawHeaders_);
+            if (status < 100 || status >= 200) {
+                request->status_ = status;
+                request->headersDone_ = true;
+            }
+        }
+        return size;
+    }
+
+    static std::size_t OnBody(char* data, std::size_t, std::size_t size, void* self) {
+        auto* request = static_cast<CurlRequest*>(self);
+        if (request->HasPending()) {
+            request->paused_ = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
+        request->waitStart_ = Clock::now();
+        request->pending_.assign(data, data + size);
+        request->pendingOffset_ = 0;
+        return size;
+    }
+
+    std::string url_;
+    std::string method_;
+    HttpTimeouts timeouts_;
+    std::string body_;
+    std::unique_ptr<curl_slist, SlistFree> headerList_;
+    std::unique_ptr<CURLM, MultiCleanup> multi_;
+    std::unique_ptr<CURL, EasyCleanup> easy_;
+    bool added_ = false;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+
+    bool connected_ = false;
+    bool headersDone_ = false;
+    bool blockEnded_ = false;
+    bool readingBody_ = false;
+    bool paused_ = false;
+    bool done_ = false;
+    long status_ = 0;
+    CURLcode result_ = CURLE_OK;
+    std::string failureText_;
+    Clock::time_point waitStart_;
+    std::string rawHeaders_;
+    std::vector<char> pending_;
+    std::size_t pendingOffset_ = 0;
+};
+
+class CurlConnection : public HttpConnection {
+  public:
+    CurlConnection(std::string server, std::uint16_t port, const HttpTimeouts& timeouts)
+        : server_(std::move(server)), port_(port), timeouts_(timeouts) {}
+
+    std::unique_ptr<HttpRequest> OpenRequest(std::string_view method,
+                                             std::string_view object) override {
+        // An IPv6 address goes into brackets. An empty server makes an address
+        // that curl rejects when the request is sent.
+        const bool literal = server_.find(':') != std::string::npos;
+        std::string url = "http://";
+        url += literal ? "[" + server_ + "]" : server_;
+        url += ":" + std::to_string(port_);
+        url += object;
+        return std::make_unique<CurlRequest>(std::move(url), std::string(method), timeouts_);
+    }
+
+  private:
+    std::string server_;
+    std::uint16_t port_;
+    HttpTimeouts timeouts_;
+};
+
+class CurlSession : public HttpSession {
+  public:
+    explicit CurlSession(const HttpTimeouts& timeouts) : timeouts_(timeouts) {}
+
+    std::unique_ptr<HttpConnection> Connect(std::string_view server, std::uint16_t port) override {
+        return std::make_unique<CurlConnection>(std::string(server), port, timeouts_);
+    }
+
+  private:
+    HttpTimeouts timeouts_;
+};
+
+}  // namespace
+
+CurlHttpClient::CurlHttpClient(const HttpTimeouts& timeouts) : timeouts_(timeouts) {
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::unique_ptr<HttpSession> CurlHttpClient::OpenSession() {
+    return std::make_unique<CurlSession>(timeouts_);
+}
+
+}  // namespace arvendel::transfer

@@ -1,0 +1,62 @@
+// A scripted HttpClient and clock for the engine's tests: the response comes
+// from a script, every operation (and every close) goes into a log.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "http_client.h"
+#include "tick_clock.h"
+
+namespace arvendel::transfer::testing {
+
+struct FakeScript {
+    // A NetworkError with this text from the named step ("session",
+    // "connect", "open", "send"), if set.
+    std::string failingStep;
+    std::string errorText = "network failure";
+    bool sendResult = true;
+    std::optional<std::uint32_t> status = 200;
+    std::optional<std::uint32_t> contentLength;
+    std::string rawHeaders = "HTTP/1.0 200 OK\r\n\r\n";
+    // The pieces the reads deliver, in order (each at most 4,096 bytes);
+    // after the last one a read delivers 0.
+    std::vector<std::string> pieces;
+    // Read number (from 0) that fails with a NetworkError instead.
+    std::optional<std::size_t> failingRead;
+    // Called at the start of each read with its number.
+    std::function<void(std::size_t)> beforeRead;
+};
+
+class FakeHttpClient : public HttpClient {
+  public:
+    explicit FakeHttpClient(FakeScript script) : script_(std::move(script)) {}
+    std::unique_ptr<HttpSession> OpenSession() override;
+
+    const std::vector<std::string>& log() const { return log_; }
+    FakeScript& script() { return script_; }
+    // The greatest read size asked for.
+    std::size_t largestRead() const { return largestRead_; }
+
+  private:
+    friend class FakeSession;
+    friend class FakeConnection;
+    friend class FakeRequest;
+    void FailIf(const std::string& step);
+
+    FakeScript script_;
+    std::vector<std::string> log_;
+    std::size_t largestRead_ = 0;
+};
+
+class FakeClock : public TickClock {
+  public:
+    std::uint32_t TickCount() override { return now; }
+    std::uint32_t now = 0;
+};
+
+}  // namespace arvendel::transfer::testing

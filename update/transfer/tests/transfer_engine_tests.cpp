@@ -1,0 +1,459 @@
+// The engine's logic over a scripted client and clock, with the window
+// recorder standing in for the update window.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "active_transfers.h"
+#include "download_url.h"
+#include "fake_http_client.h"
+#include "status_texts.h"
+#include "window_recorder.h"
+
+namespace arvendel::transfer {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using testing::FakeClock;
+using testing::FakeHttpClient;
+using testing::FakeScript;
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+class TransferEngineTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("transfer_engine_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+        EXPECT_FALSE(TheActiveTransfers().IsNewest(1));
+        EXPECT_FALSE(TheActiveTransfers().IsNewest(2));
+    }
+
+    std::shared_ptr<FakeHttpClient> Client(FakeScript script) {
+        return std::make_shared<FakeHttpClient>(std::move(script));
+    }
+    TransferPorts Ports(std::shared_ptr<FakeHttpClient> client) {
+        return TransferPorts{std::move(client), clock_, &window_.messageBoxes()};
+    }
+    DownloadRequest Request(std::string targetPath, std::int32_t id = 1) {
+        DownloadRequest request;
+        request.url = "http://files.example:8080/get.php?id=1";
+        request.targetPath = std::move(targetPath);
+        request.transferId = id;
+        request.statusOut = &status_;
+        request.progressBar = &window_.progressBar();
+        request.statusBar = &window_.statusBar();
+        request.displayName = "page";
+        return request;
+    }
+    std::string Target(const char* name = "target.bin") const { return (dir_ / name).string(); }
+
+    fs::path dir_;
+    window::WindowRecorder window_;
+    std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();
+    std::int32_t status_ = 12345;
+};
+
+// Three reads of a 10,000-byte body, the clock at 1,000, 1,500 and 4,000 ms.
+FakeScript TenThousandBytes(FakeClock& clock) {
+    FakeScript script;
+    script.contentLength = 10000;
+    script.pieces = {std::string(4096, 'a'), std::string(4096, 'b'), std::string(1808, 'c')};
+    clock.now = 1000;
+    script.beforeRead = [&clock](std::size_t index) {
+        static constexpr std::uint32_t kTicks[] = {1000, 1500, 4000, 4000};
+        clock.now = kTicks[index < 3 ? index : 3];
+    };
+    return script;
+}
+
+std::vector<std::string> TenThousandBytesDisplay(const std::string& name, bool fileMode) {
+    std::vector<std::string> expected = {
+        "progress.pos 0",        "progress.show",
+        "status.part 1 " + name, "progress.range32 0 10000",
+        "progress.pos 4096",     "status.part 2 4 KB von 9 KB",
+        "status.part 3 40 %",    "status.part 4 4.0 KB/s",
+        "progress.pos 8192",     "status.part 2 8 KB von 9 KB",
+        "status.part 3 81 %",    "status.part 4 5.3 KB/s",
+        "progress.pos 10000",    "status.part 2 9 KB von 9 KB",
+        "status.part 3 100 %",   "status.part 4 2.4 KB/s",
+        "progress.hide",
+    };
+    if (fileMode) {
+        for (const char* part : {"1", "2", "3", "4"}) {
+            expected.push_back(std::string("status.part ") + part + " ");
+        }
+    }
+    return expected;
+}
+
+TEST_F(TransferEngineTest, FileModeWritesTheBodyAndShowsEveryStep) {
+    auto client = Client(TenThousandBytes(*clock_));
+    EXPECT_EQ(DownloadUrl(Request(Target()), Ports(client)), "");
+
+    EXPECT_THAT(window_.Operations(), ElementsAreArray(TenThousandBytesDisplay(Target(), true)));
+    EXPECT_EQ(ReadFile(Target()),
+              std::string(4096, 'a') + std::string(4096, 'b') + std::string(1808, 'c'));
+    EXPECT_EQ(status_, 12345);
+    EXPECT_EQ(client->largestRead(), 4096u);
+    EXPECT_THAT(client->log(),
+                ElementsAre("session", "connect files.example 8080", "open GET /get.php?id=1",
+                            "send [] []", "close request", "close connection", "close session"));
+    // Part 1 keeps the name between transfers; the window was sent the empty text.
+    EXPECT_EQ(TheStatusTexts().Get(1), Target());
+}
+
+TEST_F(TransferEngineTest, MemoryModeReturnsHeaderBlockAndBodyAndKeepsTheTexts) {
+    FakeScript script = TenThousandBytes(*clock_);
+    script.rawHeaders = "HTTP/1.0 200 OK\r\nContent-Length: 10000\r\n\r\n";
+    auto client = Client(script);
+    const std::string text = DownloadUrl(Request(""), Ports(client));
+
+    EXPECT_EQ(text, script.rawHeaders + std::string(4096, 'a') + std::string(4096, 'b') +
+                        std::string(1808, 'c'));
+    EXPECT_THAT(window_.Operations(), ElementsAreArray(TenThousandBytesDisplay("page", false)));
+    EXPECT_EQ(TheStatusTexts().Get(2), "9 KB von 9 KB");
+    EXPECT_EQ(status_, 12345);
+    EXPECT_FALSE(fs::exists(Target()));
+}
+
+TEST_F(TransferEngineTest, MemoryModeBodyEndsAtItsFirstNulByte) {
+    FakeScript script;
+    script.rawHeaders = "HTTP/1.0 200 OK\r\nX-Long: " + std::string(5000, 'h') + "\r\n\r\n";
+    script.pieces = {std::string("abc\0def", 7), "ghi"};
+    EXPECT_EQ(DownloadUrl(Request(""), Ports(Client(script))), script.rawHeaders + "abc");
+}
+
+TEST_F(TransferEngineTest, SendsTheRequestAsGiven) {
+    struct Case {
+        HttpVerb verb;
+        const char* method;
+    };
+    for (const Case& c : {Case{0, "POST"}, Case{1, "GET"}, Case{2, "HEAD"}, Case{3, "PUT"},
+                          Case{4, "LINK"}, Case{5, "DELETE"}, Case{6, "UNLINK"}}) {
+        auto client = Client(FakeScript{});
+        DownloadRequest request = Request("");
+        request.url = "http://host.example/a/b?x=1&y=2#frag";
+        request.verb = c.verb;
+        request.headers = "User-Agent: Arvendel Update";
+        request.body = "q=1";
+        DownloadUrl(request, Ports(client));
+        EXPECT_THAT(client->log(),
+                    ElementsAre("session", "connect host.example 80",
+                                std::string("open ") + c.method + " /a/b?x=1&y=2",
+                                "send [User-Agent: Arvendel Update] [q=1]", "close request",
+                                "close connection", "close session"));
+    }
+}
+
+// The total: an announced length wins over expectedSize; with neither it is 0,
+// and the percentage is never posted.
+TEST_F(TransferEngineTest, TotalComesFromTheLengthElseFromExpectedSize) {
+    struct Case {
+        std::optional<std::uint32_t> contentLength;
+        std::uint32_t expectedSize;
+        std::vector<std::string> display;
+    };
+    const std::vector<Case> cases = {
+        {2000,
+         50000,
+         {"progress.range32 0 2000", "progress.pos 3000", "status.part 2 2 KB von 1 KB",
+          "status.part 3 150 %", "status.part 4 2.9 KB/s"}},
+        {std::nullopt,
+         4000,
+         {"progress.range32 0 4000", "progress.pos 3000", "status.part 2 2 KB von 3 KB",
+          "status.part 3 75 %", "status.part 4 2.9 KB/s"}},
+        {std::nullopt,
+         0,
+         {"progress.range32 0 0", "progress.pos 3000", "status.part 2 2 KB von 0 KB",
+          "status.part 4 2.9 KB/s"}},
+    };
+    for (const Case& c : cases) {
+        window_.Clear();
+        FakeScript script;
+        script.contentLength = c.contentLength;
+        script.pieces = {std::string(3000, 'x')};
+        DownloadRequest request = Request("");
+        request.expectedSize = c.expectedSize;
+        DownloadUrl(request, Ports(Client(script)));
+        std::vector<std::string> ops = window_.Operations();
+        ASSERT_EQ(ops.size(), 3 + c.display.size() + 1);
+        EXPECT_EQ(std::vector<std::string>(ops.begin() + 3, ops.end() - 1), c.display);
+    }
+}
+
+TEST_F(TransferEngineTest, NullControlsGetNothingAndTheOtherControlEverything) {
+    const std::vector<std::string> full = TenThousandBytesDisplay(Target(), true);
+    for (const char* missing : {"progress.", "status."}) {
+        window_.Clear();
+        DownloadRequest request = Request(Target());
+        if (std::string(missing) == "progress.") {
+            request.progressBar = nullptr;
+        } else {
+            request.statusBar = nullptr;
+        }
+        DownloadUrl(request, Ports(Client(TenThousandBytes(*clock_))));
+        std::vector<std::string> expected;
+        std::copy_if(full.begin(), full.end(), std::back_inserter(expected),
+                     [&](const std::string& op) { return op.rfind(missing, 0) != 0; });
+        EXPECT_THAT(window_.Operations(), ElementsAreArray(expected)) << missing;
+        EXPECT_EQ(ReadFile(Target()).size(), 10000u);
+    }
+}
+
+// A second transfer that starts and ends during the first one's second read:
+// it alone posts while it runs; afterwards the first posts positions and texts
+// again, but neither its range nor the bar's showing.
+TEST_F(TransferEngineTest, TheFirstTransferTakesOverWhenTheNewestEnds) {
+    FakeScript first;
+    first.contentLength = 8192;
+    first.pieces = {std::string(4096, '1'), std::string(4096, '1')};
+    FakeScript second;
+    second.contentLength = 4096;
+    second.pieces = {std::string(4096, '2')};
+    auto secondClient = Client(second);
+    first.beforeRead = [&](std::size_t index) {
+        if (index == 1) {
+            EXPECT_EQ(DownloadUrl(Request(Target("second.bin"), 2), Ports(secondClient)), "");
+        }
+    };
+    DownloadUrl(Request(Target("first.bin"), 1), Ports(Client(first)));
+
+    EXPECT_THAT(
+        window_.Operations(),
+        ElementsAre("progress.pos 0", "progress.show", "status.part 1 " + Target("first.bin"),
+                    "progress.range32 0 8192", "progress.pos 4096", "status.part 2 4 KB von 8 KB",
+                    "status.part 3 50 %", "status.part 4 4.0 KB/s",
+                    // the second transfer
+                    "progress.pos 0", "progress.show", "status.part 1 " + Target("second.bin"),
+                    "progress.range32 0 4096", "progress.pos 4096", "status.part 2 4 KB von 4 KB",
+                    "status.part 3 100 %", "status.part 4 4.0 KB/s", "progress.hide",
+                    "status.part 1 ", "status.part 2 ", "status.part 3 ", "status.part 4 ",
+                    // the first again
+                    "progress.pos 8192", "status.part 2 8 KB von 8 KB", "status.part 3 100 %",
+                    "status.part 4 8.0 KB/s", "progress.hide", "status.part 1 ", "status.part 2 ",
+                    "status.part 3 ", "status.part 4 "));
+    EXPECT_EQ(ReadFile(Target("first.bin")), std::string(8192, '1'));
+    EXPECT_EQ(ReadFile(Target("second.bin")), std::string(4096, '2'));
+}
+
+// While a later transfer is registered, an earlier one reads on but posts
+// nothing, not even its end.
+TEST_F(TransferEngineTest, AnOvertakenTransferPostsNothing) {
+    FakeScript script;
+    script.pieces = {"a", "b", "c"};
+    script.beforeRead = [](std::size_t index) {
+        if (index == 1) {
+            TheActiveTransfers().Register(2);
+        }
+    };
+    DownloadUrl(Request(Target()), Ports(Client(script)));
+    TheActiveTransfers().Unregister(2);
+    EXPECT_THAT(window_.Operations(),
+                ElementsAre("progress.pos 0", "progress.show", "status.part 1 " + Target(),
+                            "progress.range32 0 0", "progress.pos 1", "status.part 2 0 KB von 0 KB",
+                            "status.part 4 0.0 KB/s"));
+    EXPECT_EQ(ReadFile(Target()), "abc");
+}
+
+// Two transfers with the same id both count as the newest; the end of the
+// inner one removes both registrations, so the outer one posts nothing more.
+TEST_F(TransferEngineTest, TransfersWithTheSameIdShareTheDisplayUntilEitherEnds) {
+    FakeScript inner;
+    inner.pieces = {"i"};
+    auto innerClient = Client(inner);
+    FakeScript outer;
+    outer.pieces = {"o", "o"};
+    outer.beforeRead = [&](std::size_t index) {
+        if (index == 1) {
+            DownloadUrl(Request("", 1), Ports(innerClient));
+            EXPECT_FALSE(TheActiveTransfers().IsNewest(1));
+        }
+    };
+    EXPECT_EQ(DownloadUrl(Request("", 1), Ports(Client(outer))), "HTTP/1.0 200 OK\r\n\r\noo");
+    EXPECT_THAT(
+        window_.Operations(),
+        ElementsAre("progress.pos 0", "progress.show", "status.part 1 page", "progress.range32 0 0",
+                    "progress.pos 1", "status.part 2 0 KB von 0 KB", "status.part 4 0.0 KB/s",
+                    "progress.pos 0", "progress.show", "status.part 1 page", "progress.range32 0 0",
+                    "progress.pos 1", "status.part 2 0 KB von 0 KB", "status.part 4 0.0 KB/s",
+                    "progress.hide"));
+}
+
+// Every exit of a transfer: what it writes to statusOut, what it returns, what
+// becomes of the target file, what the window is told; and on every exit the
+// request, the connection and the session are closed in that order.
+TEST_F(TransferEngineTest, EveryExitReleasesEverythingAndEndsAsPrescribed) {
+    enum class File { Complete, Untouched, Partial, Deleted };
+    struct Case {
+        const char* name;
+        std::function<void(FakeScript&, DownloadRequest&, TransferPorts&)> setup;
+        std::int32_t status;
+        File file;
+        std::string message;  // empty: no message box
+        bool displayRestored;
+        bool sent;
+        std::ptrdiff_t opened = 3;  // request, connection and session
+    };
+    static const std::atomic<bool> kCancelled{true};
+    const std::vector<Case> cases = {
+        {"complete", [](FakeScript&, DownloadRequest&, TransferPorts&) {}, 12345, File::Complete,
+         "", true, true},
+        {"status 404", [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.status = 404; }, 404,
+         File::Untouched, "", false, true},
+        {"status 399 is a success",
+         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.status = 399; }, 12345,
+         File::Complete, "", true, true},
+        {"status above 2^31",
+         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.status = 0x80000001u; },
+         static_cast<std::int32_t>(0x80000001u), File::Untouched, "", false, true},
+        {"unreadable status",
+         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.status = std::nullopt; }, -1,
+         File::Untouched, "", false, true},
+        {"send refused",
+         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.sendResult = false; }, 12345,
+         File::Untouched, "", true, true},
+        {"session fails",
+         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.failingStep = "session"; }, 12345,
+         File::Untouched, "message 'network failure'", true, false, 0},
+        {"connect fails",
+         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.failingStep = "connect"; }, 12345,
+         File::Untouched, "message 'network failure'", true, false, 1},
+        {"open fails",
+         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.failingStep = "open"; }, 12345,
+         File::Untouched, "message 'network failure'", true, false, 2},
+        {"send fails",
+         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.failingStep = "send"; }, 12345,
+         File::Untouched, "message 'network failure'", true, true},
+        {"second read fails",
+         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.failingRead = 1; }, 12345,
+         File::Partial, "message 'network failure'", true, true},
+        {"no read buffer",
+         [](FakeScript&, DownloadRequest&, TransferPorts& p) { p.readBufferLimit = 4095; }, -1,
+         File::Untouched, "message 'Error allocating memory'", false, true},
+        {"target not opened",
+         [this](FakeScript&, DownloadRequest& r, TransferPorts&) {
+             r.targetPath = (dir_ / "missing" / "target.bin").string();
+         },
+         -1, File::Untouched, "", false, true},
+        {"cancelled",
+         [](FakeScript&, DownloadRequest& r, TransferPorts&) { r.cancelFlag = &kCancelled; }, -1,
+         File::Deleted, "", false, true},
+        {"unknown verb", [](FakeScript&, DownloadRequest& r, TransferPorts&) { r.verb = 7; }, -1,
+         File::Untouched, "", false, false, 0},
+    };
+    const std::string body = "0123456789";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_.Clear();
+        status_ = 12345;
+        WriteFile(Target(), "old content");
+        FakeScript script;
+        script.pieces = {body.substr(0, 4), body.substr(4)};
+        DownloadRequest request = Request(Target());
+        auto client = Client(script);
+        TransferPorts ports = Ports(client);
+        c.setup(client->script(), request, ports);
+
+        EXPECT_EQ(DownloadUrl(request, ports), "");
+        EXPECT_EQ(status_, c.status);
+        EXPECT_FALSE(TheActiveTransfers().IsNewest(1));
+        switch (c.file) {
+            case File::Complete:
+                EXPECT_EQ(ReadFile(Target()), body);
+                break;
+            case File::Untouched:
+                EXPECT_EQ(ReadFile(Target()), "old content");
+                break;
+            case File::Partial:
+                EXPECT_EQ(ReadFile(Target()), body.substr(0, 4));
+                break;
+            case File::Deleted:
+                EXPECT_FALSE(fs::exists(Target()));
+                break;
+        }
+        const std::vector<std::string> ops = window_.Operations();
+        std::vector<std::string> messages;
+        std::copy_if(ops.begin(), ops.end(), std::back_inserter(messages),
+                     [](const std::string& op) { return op.rfind("message ", 0) == 0; });
+        EXPECT_EQ(messages, c.message.empty() ? std::vector<std::string>{}
+                                              : std::vector<std::string>{c.message});
+        const bool restored = std::find(ops.begin(), ops.end(), "progress.hide") != ops.end();
+        EXPECT_EQ(restored, c.displayRestored);
+        if (restored) {
+            EXPECT_THAT(std::vector<std::string>(ops.end() - 5, ops.end()),
+                        ElementsAre("progress.hide", "status.part 1 ", "status.part 2 ",
+                                    "status.part 3 ", "status.part 4 "));
+        }
+        // Whatever was opened was closed, innermost first.
+        const std::vector<std::string>& log = client->log();
+        std::vector<std::string> closes;
+        std::copy_if(log.begin(), log.end(), std::back_inserter(closes),
+                     [](const std::string& entry) { return entry.rfind("close ", 0) == 0; });
+        const std::vector<std::string> allCloses = {"close request", "close connection",
+                                                    "close session"};
+        EXPECT_EQ(closes, std::vector<std::string>(allCloses.end() - c.opened, allCloses.end()));
+        const bool sent = std::any_of(log.begin(), log.end(), [](const std::string& entry) {
+            return entry.rfind("send ", 0) == 0;
+        });
+        EXPECT_EQ(sent, c.sent);
+    }
+}
+
+TEST_F(TransferEngineTest, CancelledFirstBlockIsDroppedAndOnlyOneReadIsMade) {
+    std::atomic<bool> cancel{true};
+    std::size_t reads = 0;
+    FakeScript script;
+    script.pieces = {"first", "second"};
+    script.beforeRead = [&](std::size_t) { ++reads; };
+    DownloadRequest request = Request(Target());
+    request.cancelFlag = &cancel;
+    DownloadUrl(request, Ports(Client(script)));
+    EXPECT_EQ(reads, 1u);
+    EXPECT_FALSE(fs::exists(Target()));
+    EXPECT_EQ(status_, -1);
+    // No progress after the dropped block.
+    EXPECT_THAT(window_.Operations(),
+                ElementsAre("progress.pos 0", "progress.show", "status.part 1 " + Target(),
+                            "progress.range32 0 0"));
+}
+
+TEST_F(TransferEngineTest, MemoryModeBufferThatCannotGrowDiscardsTheResponse) {
+    FakeScript script;
+    script.pieces = {std::string(4096, 'a'), std::string(4096, 'b'), std::string(4096, 'c')};
+    auto client = Client(script);
+    TransferPorts ports = Ports(client);
+    // Room for the first two reads only: the second resize to 12,288 fails.
+    ports.readBufferLimit = 10000;
+    EXPECT_EQ(DownloadUrl(Request(""), ports), "");
+    EXPECT_EQ(status_, -1);
+    const std::vector<std::string> ops = window_.Operations();
+    EXPECT_EQ(ops.back(), "message 'Error allocating memory'");
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "progress.pos 4096"), 1);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "progress.pos 8192"), 0);
+    EXPECT_EQ(client->log().back(), "close session");
+}
+
+}  // namespace
+}  // namespace arvendel::transfer

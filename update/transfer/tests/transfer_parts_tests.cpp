@@ -1,0 +1,126 @@
+// The engine's small parts: the registry, the status texts, the progress
+// arithmetic and the address split.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "active_transfers.h"
+#include "http_verbs.h"
+#include "progress_texts.h"
+#include "status_texts.h"
+#include "url_split.h"
+
+namespace arvendel::transfer {
+namespace {
+
+TEST(ActiveTransfersTest, TheLastEntryIsTheNewestAndUnregisterRemovesEveryEqualEntry) {
+    ActiveTransfers registry;
+    EXPECT_FALSE(registry.IsNewest(0));
+    registry.Register(1);
+    registry.Register(2);
+    registry.Register(1);
+    registry.Register(3);
+    EXPECT_TRUE(registry.IsNewest(3));
+    EXPECT_FALSE(registry.IsNewest(1));
+    registry.Unregister(3);
+    EXPECT_TRUE(registry.IsNewest(1));
+    registry.Unregister(1);
+    EXPECT_TRUE(registry.IsNewest(2));
+    registry.Unregister(2);
+    EXPECT_FALSE(registry.IsNewest(2));
+    registry.Unregister(9);  // unknown ids are harmless
+}
+
+TEST(ActiveTransfersTest, RegistrationLastsForTheLifetimeOfItsObject) {
+    ActiveTransfers registry;
+    {
+        TransferRegistration outer(registry, 4);
+        {
+            TransferRegistration inner(registry, 5);
+            EXPECT_TRUE(registry.IsNewest(5));
+        }
+        EXPECT_TRUE(registry.IsNewest(4));
+    }
+    EXPECT_FALSE(registry.IsNewest(4));
+}
+
+TEST(StatusTextsTest, KeepsTheLastTextAndLeavesEarlierCopiesUntouchedForARotation) {
+    StatusTexts texts;
+    EXPECT_EQ(texts.Get(1), "");
+    const std::string_view first = texts.Set(2, "1 KB von 9 KB");
+    const char* const firstAddress = first.data();
+    for (std::size_t i = 1; i < StatusTexts::kRotation; ++i) {
+        texts.Set(2,
+                  "a much longer text that would not fit in the first buffer " + std::to_string(i));
+    }
+    // The first text was posted kRotation - 1 writes ago: still whole, still there.
+    EXPECT_EQ(std::string_view(firstAddress, first.size()), "1 KB von 9 KB");
+    EXPECT_EQ(texts.Get(2).substr(0, 6), "a much");
+    EXPECT_EQ(texts.Get(1), "");  // parts are independent
+    EXPECT_EQ(texts.Set(0, "x"), "");
+    EXPECT_EQ(texts.Set(5, "x"), "");
+}
+
+TEST(ProgressTextsTest, FormatsAmountPercentAndRateFromTheStrings) {
+    EXPECT_EQ(AmountText(1023, 0), "0 KB von 0 KB");
+    EXPECT_EQ(AmountText(4096, 10000), "4 KB von 9 KB");
+    EXPECT_EQ(AmountText(0xFFFFFFFFu, 0xFFFFFFFFu), "4194303 KB von 4194303 KB");
+    EXPECT_EQ(PercentText(4096, 10000), "40 %");
+    EXPECT_EQ(PercentText(9999, 10000), "99 %");
+    EXPECT_EQ(PercentText(15000, 10000), "150 %");
+    // received * 100 exceeds 32 bits here; the product must not overflow.
+    EXPECT_EQ(PercentText(0xFFFFFFFFu, 0xFFFFFFFFu), "100 %");
+    EXPECT_EQ(PercentText(3000000000u, 4000000000u), "75 %");
+    EXPECT_EQ(PercentText(0xFFFFFFFFu, 1), "2147483647 %");
+    EXPECT_EQ(RateText(4096, 0), "4.0 KB/s");
+    EXPECT_EQ(RateText(51200, 500), "33.3 KB/s");
+    EXPECT_EQ(RateText(1048576, 3000), "256.0 KB/s");
+    EXPECT_EQ(RateText(0, 0xFFFFFFFFu), "0.0 KB/s");
+}
+
+TEST(HttpVerbsTest, NamesTheSevenCodesAndNothingElse) {
+    EXPECT_EQ(HttpVerbName(0), "POST");
+    EXPECT_EQ(HttpVerbName(1), "GET");
+    EXPECT_EQ(HttpVerbName(2), "HEAD");
+    EXPECT_EQ(HttpVerbName(3), "PUT");
+    EXPECT_EQ(HttpVerbName(4), "LINK");
+    EXPECT_EQ(HttpVerbName(5), "DELETE");
+    EXPECT_EQ(HttpVerbName(6), "UNLINK");
+    EXPECT_EQ(HttpVerbName(7), "");
+    EXPECT_EQ(HttpVerbName(-1), "");
+}
+
+TEST(SplitUrlTest, SplitsServerPortAndObject) {
+    struct Case {
+        const char* url;
+        const char* server;
+        std::uint16_t port;
+        const char* object;
+    };
+    const Case cases[] = {
+        {"http://update.example/download.php?id=1", "update.example", 80, "/download.php?id=1"},
+        {"http://127.0.0.1:8080/a/b", "127.0.0.1", 8080, "/a/b"},
+        {"http://host.example", "host.example", 80, "/"},
+        {"http://host.example?q=1", "host.example", 80, "/?q=1"},
+        {"http://host.example/p#frag", "host.example", 80, "/p"},
+        {"http://user:pw@host.example:81/", "host.example", 81, "/"},
+        {"http://[::1]:8081/x", "::1", 8081, "/x"},
+        {"http://host.example:65535/", "host.example", 65535, "/"},
+        // Not splittable: no server, so the connection fails later.
+        {"host.example/path", "", 80, "/"},
+        {"http://host.example:0/", "", 80, "/"},
+        {"http://host.example:65536/", "", 80, "/"},
+        {"http://host.example:8x/", "", 80, "/"},
+        {"http://host.example:/", "", 80, "/"},
+        {"http://[::1/", "", 80, "/"},
+        {"", "", 80, "/"},
+    };
+    for (const Case& c : cases) {
+        const UrlParts parts = SplitUrl(c.url);
+        EXPECT_EQ(parts.server, c.server) << c.url;
+        EXPECT_EQ(parts.port, c.port) << c.url;
+        EXPECT_EQ(parts.object, c.object) << c.url;
+    }
+}
+
+}  // namespace
+}  // namespace arvendel::transfer

@@ -1,0 +1,170 @@
+// Windows platform code: HttpClient over WinInet.
+#include "wininet_http_client.h"
+
+#include <windows.h>
+#include <wininet.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "http_agent.h"
+#include "wininet_error_text.h"
+
+namespace arvendel::transfer {
+
+namespace {
+
+constexpr DWORD kContext = 1;
+
+struct InternetHandleCloser {
+    void operator()(void* handle) const { InternetCloseHandle(static_cast<HINTERNET>(handle)); }
+};
+using InternetHandle = std::unique_ptr<void, InternetHandleCloser>;
+
+[[noreturn]] void ThrowLastError() {
+    const DWORD error = GetLastError();
+    throw NetworkError(WinInetErrorText(error));
+}
+
+DWORD ToDword(std::size_t size) {
+    if (size > std::numeric_limits<DWORD>::max()) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        ThrowLastError();
+    }
+    return static_cast<DWORD>(size);
+}
+
+std::optional<std::uint32_t> QueryNumber(HINTERNET request, DWORD info) {
+    DWORD value = 0;
+    DWORD length = sizeof value;
+    if (!HttpQueryInfoA(request, info | HTTP_QUERY_FLAG_NUMBER, &value, &length, nullptr)) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+class WinInetRequest : public HttpRequest {
+  public:
+    explicit WinInetRequest(InternetHandle handle) : handle_(std::move(handle)) {}
+
+    bool Send(std::string_view headers, std::string_view body) override {
+        const std::string headerText(headers);
+        std::string bodyData(body);
+        if (!HttpSendRequestA(Handle(), headerText.empty() ? nullptr : headerText.c_str(),
+                              ToDword(headerText.size()),
+                              bodyData.empty() ? nullptr : bodyData.data(),
+                              ToDword(bodyData.size()))) {
+            ThrowLastError();
+        }
+        return true;
+    }
+
+    std::optional<std::uint32_t> StatusCode() override {
+        return QueryNumber(Handle(), HTTP_QUERY_STATUS_CODE);
+    }
+
+    std::optional<std::uint32_t> ContentLength() override {
+        return QueryNumber(Handle(), HTTP_QUERY_CONTENT_LENGTH);
+    }
+
+    std::size_t Read(char* buffer, std::size_t size) override {
+        DWORD read = 0;
+        if (!InternetReadFile(Handle(), buffer, ToDword(size), &read)) {
+            ThrowLastError();
+        }
+        return read;
+    }
+
+    std::string RawHeaders() override {
+        // The usual block fits the first try; a longer one is fetched whole,
+        // with the room the first query reports.
+        std::string block(4096, '\0');
+        DWORD length = static_cast<DWORD>(block.size());
+        if (!HttpQueryInfoA(Handle(), HTTP_QUERY_RAW_HEADERS_CRLF, block.data(), &length,
+                            nullptr)) {
+            if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+                return {};
+            }
+            block.assign(length + 1, '\0');
+            length = static_cast<DWORD>(block.size());
+            if (!HttpQueryInfoA(Handle(), HTTP_QUERY_RAW_HEADERS_CRLF, block.data(), &length,
+                                nullptr)) {
+                return {};
+            }
+        }
+        block.resize(length < block.size() ? length : block.size());
+        return block;
+    }
+
+  private:
+    HINTERNET Handle() const { return static_cast<HINTERNET>(handle_.get()); }
+    InternetHandle handle_;
+};
+
+class WinInetConnection : public HttpConnection {
+  public:
+    explicit WinInetConnection(InternetHandle handle) : handle_(std::move(handle)) {}
+
+    std::unique_ptr<HttpRequest> OpenRequest(std::string_view method,
+                                             std::string_view object) override {
+        const std::string methodText(method);
+        const std::string objectText(object);
+        // HTTP/1.0 on the request line; redirects are the caller's business.
+        InternetHandle request(HttpOpenRequestA(
+            static_cast<HINTERNET>(handle_.get()), methodText.c_str(), objectText.c_str(),
+            "HTTP/1.0", nullptr, nullptr,
+            INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_NO_AUTO_REDIRECT, kContext));
+        if (!request) {
+            ThrowLastError();
+        }
+        return std::make_unique<WinInetRequest>(std::move(request));
+    }
+
+  private:
+    InternetHandle handle_;
+};
+
+class WinInetSession : public HttpSession {
+  public:
+    explicit WinInetSession(InternetHandle handle) : handle_(std::move(handle)) {}
+
+    std::unique_ptr<HttpConnection> Connect(std::string_view server, std::uint16_t port) override {
+        const std::string serverText(server);
+        InternetHandle connection(InternetConnectA(static_cast<HINTERNET>(handle_.get()),
+                                                   serverText.c_str(), port, "", "",
+                                                   INTERNET_SERVICE_HTTP, 0, kContext));
+        if (!connection) {
+            ThrowLastError();
+        }
+        return std::make_unique<WinInetConnection>(std::move(connection));
+    }
+
+  private:
+    InternetHandle handle_;
+};
+
+void SetTimeout(HINTERNET session, DWORD option, std::chrono::milliseconds timeout) {
+    DWORD milliseconds = static_cast<DWORD>(timeout.count());
+    if (!InternetSetOptionA(session, option, &milliseconds, sizeof milliseconds)) {
+        ThrowLastError();
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<HttpSession> WinInetHttpClient::OpenSession() {
+    InternetHandle session(
+        InternetOpenA(kHttpAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (!session) {
+        ThrowLastError();
+    }
+    // Handles opened from the session inherit its timeouts: a server that
+    // accepts and then never answers ends the transfer instead of hanging it.
+    const auto handle = static_cast<HINTERNET>(session.get());
+    SetTimeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, timeouts_.connect);
+    SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, timeouts_.receive);
+    return std::make_unique<WinInetSession>(std::move(session));
+}
+
+}  // namespace arvendel::transfer
