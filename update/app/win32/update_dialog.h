@@ -1,0 +1,91 @@
+// Windows platform code: the update dialog, the program's only window. It
+// shows the status line, the progress bar and a five-part status bar, and one
+// second after it appeared hands its controls to the update worker.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "status_parts.h"
+#include "update_worker.h"
+#include "win32_window_ports.h"
+#include "window_ports.h"
+
+namespace arvendel::app::win32 {
+
+// What the worker may use: the job and the window operations it points at.
+// Shared between the dialog and the worker, so that it outlives the window
+// for as long as the worker runs.
+struct DialogSession {
+    std::shared_ptr<WindowLifetime> lifetime = WindowLifetime::Create();
+    Win32ProgressBar progressBar{lifetime};
+    Win32StatusBar statusBar{lifetime};
+    Win32StatusText statusText{lifetime};
+    Win32FinishNotice finishNotice{lifetime};
+    sequence::UpdateJob job;
+};
+
+class UpdateDialog {
+  public:
+    struct Options {
+        // The window class of the status bar; tests name one that does not
+        // exist to see the dialog carry on without it.
+        const char* statusBarClass = "msctls_statusbar32";
+    };
+
+    // `messages` shows the dialog's own message boxes.
+    UpdateDialog(HINSTANCE instance, UpdateWorker::Procedure procedure,
+                 window::MessageBoxes& messages, Options options);
+    UpdateDialog(HINSTANCE instance, UpdateWorker::Procedure procedure,
+                 window::MessageBoxes& messages)
+        : UpdateDialog(instance, std::move(procedure), messages, Options{}) {}
+    UpdateDialog(const UpdateDialog&) = delete;
+    UpdateDialog& operator=(const UpdateDialog&) = delete;
+    ~UpdateDialog();
+
+    // Shows the dialog and runs its modal loop until it ends.
+    INT_PTR DoModal();
+
+    const std::string& programFolder() const { return programFolder_; }
+    // The worker, once the first timer tick has started it.
+    std::shared_ptr<UpdateWorker> worker() const { return worker_; }
+    // The dialog's window while it runs (set before the worker starts).
+    HWND window() const { return window_; }
+    const std::array<int, kStatusPartCount>& statusParts() const { return statusParts_; }
+    // The dialog's finish notice (WM_UPDATE_FINISHED). The job does not carry
+    // it; tests send it to see the dialog end.
+    window::FinishNotice& finishNotice() { return session_->finishNotice; }
+
+  private:
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    BOOL OnInitDialog();
+    bool OnPaint();
+    void OnTimer();
+    void OnUpdateFinished();
+    void CreateStatusBar();
+    void CenterOnScreen();
+
+    HINSTANCE instance_;
+    UpdateWorker::Procedure procedure_;
+    window::MessageBoxes& messages_;
+    Options options_;
+    HWND window_ = nullptr;
+
+    std::string programFolder_;
+    // Loaded from the resources; shared icons are not destroyed.
+    HICON icon_ = nullptr;
+    HWND statusBarCtrl_ = nullptr;
+    std::array<int, kStatusPartCount> statusParts_{};
+    std::shared_ptr<DialogSession> session_ = std::make_shared<DialogSession>();
+    std::shared_ptr<UpdateWorker> worker_;
+};
+
+// The full path of the running program's file.
+std::string RunningProgramPath();
+
+}  // namespace arvendel::app::win32

@@ -1,0 +1,61 @@
+// Windows platform code: the updater's run on Windows.
+#include "win32_app_platform.h"
+
+#include <commctrl.h>
+#include <winsock2.h>
+
+#include "update_dialog.h"
+
+namespace arvendel::app::win32 {
+
+Win32AppPlatform::~Win32AppPlatform() {
+    if (socketsStarted_) {
+        WSACleanup();
+    }
+}
+
+bool Win32AppPlatform::StartNetwork() {
+    WSADATA data{};
+    if (WSAStartup(MAKEWORD(1, 1), &data) != 0) {
+        return false;
+    }
+    socketsStarted_ = true;
+    // Only version 1.1 itself will do.
+    return data.wVersion == MAKEWORD(1, 1);
+}
+
+void Win32AppPlatform::ShowMessage(std::string_view text) {
+    messages_.ShowMessage(text);
+}
+
+DialogOutcome Win32AppPlatform::RunDialog() {
+    INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    UpdateDialog dialog(instance_, procedure_, messages_);
+    dialog.DoModal();
+    return {dialog.programFolder(), dialog.worker()};
+}
+
+void Win32AppPlatform::StartHost(const std::string& programPath) {
+    StartProgram(programPath);
+}
+
+bool StartProgram(const std::string& programPath) {
+    // The application name fixes the program file; the command line repeats
+    // it in quotes, so that a folder name with blanks stays one argument.
+    std::string commandLine = "\"" + programPath + "\"";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOW;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(programPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, nullptr, &startup, &process)) {
+        return false;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+}  // namespace arvendel::app::win32

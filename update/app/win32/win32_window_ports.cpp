@@ -1,0 +1,207 @@
+// Windows platform code: the window operations over the controls' handles.
+#include "win32_window_ports.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "update_messages.h"
+
+namespace arvendel::app::win32 {
+namespace {
+
+constexpr UINT_PTR kSubclassId = 1;
+// A window thread that does not answer a sent message within this time is
+// taken as gone, so that the worker never hangs on it.
+constexpr UINT kSendTimeoutMs = 10000;
+
+bool SendWithin(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutA(window, message, wParam, lParam, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                               kSendTimeoutMs, &result) != 0;
+}
+
+}  // namespace
+
+Win32ProgressBar::Win32ProgressBar(std::shared_ptr<WindowLifetime> lifetime)
+    : lifetime_(std::move(lifetime)) {}
+
+Win32ProgressBar::~Win32ProgressBar() {
+    const HWND control = control_.load();
+    if (control != nullptr && IsWindow(control)) {
+        RemoveWindowSubclass(control, Subclass, kSubclassId);
+    }
+}
+
+void Win32ProgressBar::Attach(HWND control) {
+    control_.store(control);
+    if (control != nullptr) {
+        SetWindowSubclass(control, Subclass, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    }
+}
+
+void Win32ProgressBar::SetPosition(std::uint32_t position) {
+    const HWND control = control_.load();
+    if (control == nullptr || lifetime_->Closing()) {
+        return;
+    }
+    if (pending_.SetPosition(position) &&
+        !PostMessageA(control, PBM_SETPOS, static_cast<WPARAM>(position), 0)) {
+        pending_.CancelPosition();
+    }
+}
+
+void Win32ProgressBar::SetRange(std::uint16_t low, std::uint16_t high) {
+    PostRange({low, high, false});
+}
+
+void Win32ProgressBar::SetRange32(std::uint32_t low, std::uint32_t high) {
+    PostRange({low, high, true});
+}
+
+void Win32ProgressBar::PostRange(PendingProgress::Range range) {
+    const HWND control = control_.load();
+    if (control == nullptr || lifetime_->Closing()) {
+        return;
+    }
+    if (!pending_.SetRange(range)) {
+        return;
+    }
+    const BOOL posted =
+        range.wide ? PostMessageA(control, PBM_SETRANGE32, range.low, range.high)
+                   : PostMessageA(control, PBM_SETRANGE, 0, MAKELPARAM(range.low, range.high));
+    if (!posted) {
+        pending_.CancelRange();
+    }
+}
+
+void Win32ProgressBar::Show() {
+    const HWND control = control_.load();
+    if (control != nullptr && !lifetime_->Closing()) {
+        ShowWindow(control, SW_SHOW);
+    }
+}
+
+void Win32ProgressBar::Hide() {
+    const HWND control = control_.load();
+    if (control != nullptr && !lifetime_->Closing()) {
+        ShowWindow(control, SW_HIDE);
+    }
+}
+
+LRESULT CALLBACK Win32ProgressBar::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                            UINT_PTR, DWORD_PTR refData) {
+    auto* self = reinterpret_cast<Win32ProgressBar*>(refData);
+    switch (message) {
+        case PBM_SETPOS:
+            if (auto latest = self->pending_.TakePosition()) {
+                return DefSubclassProc(window, PBM_SETPOS, *latest, 0);
+            }
+            break;
+        case PBM_SETRANGE:
+        case PBM_SETRANGE32:
+            if (auto range = self->pending_.TakeRange()) {
+                const LRESULT result =
+                    range->wide ? DefSubclassProc(window, PBM_SETRANGE32, range->low, range->high)
+                                : DefSubclassProc(window, PBM_SETRANGE, 0,
+                                                  MAKELPARAM(range->low, range->high));
+                // A coalesced position may have been applied, and clipped, while
+                // the old range still held.
+                if (auto position = self->pending_.LatestPosition()) {
+                    DefSubclassProc(window, PBM_SETPOS, *position, 0);
+                }
+                return result;
+            }
+            break;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(window, Subclass, kSubclassId);
+            self->control_.store(nullptr);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+Win32StatusBar::Win32StatusBar(std::shared_ptr<WindowLifetime> lifetime)
+    : lifetime_(std::move(lifetime)) {}
+
+Win32StatusBar::~Win32StatusBar() {
+    const HWND control = control_.load();
+    if (control != nullptr && IsWindow(control)) {
+        RemoveWindowSubclass(control, Subclass, kSubclassId);
+    }
+}
+
+void Win32StatusBar::Attach(HWND control) {
+    control_.store(control);
+    if (control != nullptr) {
+        SetWindowSubclass(control, Subclass, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    }
+}
+
+void Win32StatusBar::SetPartText(int part, std::string_view text) {
+    const HWND control = control_.load();
+    if (control == nullptr || lifetime_->Closing()) {
+        return;
+    }
+    // The message carries a constant empty text; the subclass replaces it
+    // with the part's latest text, copied under the lock, when it arrives.
+    static constexpr char kEmpty[] = "";
+    if (pending_.SetPart(part, text) &&
+        !PostMessageA(control, SB_SETTEXTA, static_cast<WPARAM>(part),
+                      reinterpret_cast<LPARAM>(kEmpty))) {
+        pending_.CancelPart(part);
+    }
+}
+
+void Win32StatusBar::Show() {
+    const HWND control = control_.load();
+    if (control != nullptr && !lifetime_->Closing()) {
+        ShowWindow(control, SW_SHOW);
+    }
+}
+
+void Win32StatusBar::Hide() {
+    const HWND control = control_.load();
+    if (control != nullptr && !lifetime_->Closing()) {
+        ShowWindow(control, SW_HIDE);
+    }
+}
+
+LRESULT CALLBACK Win32StatusBar::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR, DWORD_PTR refData) {
+    auto* self = reinterpret_cast<Win32StatusBar*>(refData);
+    if (message == SB_SETTEXTA) {
+        if (auto text = self->pending_.TakePart(static_cast<int>(wParam & 0xFF))) {
+            return DefSubclassProc(window, message, wParam,
+                                   reinterpret_cast<LPARAM>(text->c_str()));
+        }
+    } else if (message == WM_NCDESTROY) {
+        RemoveWindowSubclass(window, Subclass, kSubclassId);
+        self->control_.store(nullptr);
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+void Win32StatusText::Set(std::string_view text) {
+    if (control_ == nullptr || lifetime_->Closing()) {
+        return;
+    }
+    const std::string copy(text);
+    SendWithin(control_, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(copy.c_str()));
+}
+
+void Win32FinishNotice::SendUpdateFinished() {
+    if (dialog_ == nullptr || lifetime_->Closing()) {
+        return;
+    }
+    SendWithin(dialog_, kUpdateFinishedMessage, 0, 0);
+}
+
+void Win32MessageBoxes::ShowMessage(std::string_view text) {
+    const std::string copy(text);
+    MessageBoxA(nullptr, copy.c_str(), "Update", MB_OK | MB_SETFOREGROUND);
+}
+
+}  // namespace arvendel::app::win32

@@ -1,0 +1,162 @@
+// wxWidgets platform code: the update dialog.
+#include "update_dialog.h"
+
+#include <unistd.h>
+
+#include <wx/gauge.h>
+#include <wx/icon.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+
+#include <vector>
+
+#include "program_folder.h"
+#include "ui_strings.h"
+#include "update_icon.xpm"
+
+namespace arvendel::app::wxui {
+namespace {
+
+constexpr int kStartTimer = 1;
+constexpr int kStartDelayMs = 1000;
+constexpr int kStatusBarId = 105;
+constexpr int kProgressId = 1000;
+constexpr int kStatusTextId = 1001;
+
+// The layout of the window in dialog units, which scale with the font.
+wxRect DialogUnits(wxWindow* window, int x, int y, int width, int height) {
+    return {window->ConvertDialogToPixels(wxPoint(x, y)),
+            window->ConvertDialogToPixels(wxSize(width, height))};
+}
+
+}  // namespace
+
+std::string RunningProgramPath() {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) {
+            return {};
+        }
+        if (static_cast<std::size_t>(length) < buffer.size()) {
+            return std::string(buffer.data(), static_cast<std::size_t>(length));
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+UpdateDialog::UpdateDialog(UpdateWorker::Procedure procedure, window::MessageBoxes& messages,
+                           Options options)
+    : wxDialog(nullptr, wxID_ANY, "Arvendel Update", wxDefaultPosition, wxDefaultSize,
+               wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
+      procedure_(std::move(procedure)),
+      messages_(messages),
+      options_(options),
+      timer_(this, kStartTimer) {
+    SetIcon(wxIcon(update_icon_xpm));
+    SetClientSize(ConvertDialogToPixels(wxSize(250, 50)));
+    statusText_ = new wxStaticText(this, kStatusTextId, wxEmptyString, wxDefaultPosition,
+                                   wxDefaultSize, wxST_NO_AUTORESIZE | wxALIGN_LEFT);
+    statusText_->SetSize(DialogUnits(this, 7, 7, 236, 8));
+    progress_ = new wxGauge(this, kProgressId, 100, wxDefaultPosition, wxDefaultSize,
+                            wxGA_HORIZONTAL | wxGA_SMOOTH);
+    progress_->SetSize(DialogUnits(this, 7, 19, 236, 11));
+
+    auto lifetime = session_->lifetime;
+    lifetime->SetPoster([this](WindowLifetime::Task task) { CallAfter(std::move(task)); });
+    session_->finishNotice.Attach([this] { OnUpdateFinished(); });
+
+    Bind(wxEVT_INIT_DIALOG, &UpdateDialog::OnInitDialog, this);
+    Bind(wxEVT_TIMER, &UpdateDialog::OnTimer, this, kStartTimer);
+    Bind(wxEVT_CHAR_HOOK, &UpdateDialog::OnCharHook, this);
+}
+
+UpdateDialog::~UpdateDialog() {
+    timer_.Stop();
+    // The worker, if it still runs, keeps the session; the window is going.
+    session_->lifetime->Close();
+}
+
+int UpdateDialog::RunModal() {
+    const int result = ShowModal();
+    timer_.Stop();
+    session_->lifetime->Close();
+    return result;
+}
+
+void UpdateDialog::OnInitDialog(wxInitDialogEvent& event) {
+    event.Skip();
+    CentreOnScreen();
+    CreateStatusBar();
+    programFolder_ = ProgramFolderOf(RunningProgramPath(), '/');
+    timer_.Start(kStartDelayMs);
+}
+
+void UpdateDialog::CreateStatusBar() {
+    auto* bar = new wxStatusBar();
+    if (!options_.createStatusBar ||
+        !bar->Create(this, kStatusBarId,
+                     wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END | wxFULL_REPAINT_ON_RESIZE)) {
+        delete bar;
+        messages_.ShowMessage(window::kStatusBarNotCreated);
+        return;
+    }
+    statusBarCtrl_ = bar;
+    statusParts_ = StatusParts(GetSize().GetWidth());
+    const auto widths = StatusPartWidths(statusParts_);
+    statusBarCtrl_->SetFieldsCount(kStatusPartCount, widths.data());
+    // Along the bottom of the client area, at least as high as its minimum.
+    const wxSize client = GetClientSize();
+    const int height = std::max(kStatusBarHeight, statusBarCtrl_->GetBestSize().GetHeight());
+    statusBarCtrl_->SetSize(0, client.GetHeight() - height, client.GetWidth(), height);
+}
+
+void UpdateDialog::OnTimer(wxTimerEvent&) {
+    // The first tick starts the update; there is no second.
+    timer_.Stop();
+    if (worker_) {
+        return;
+    }
+    DialogSession& session = *session_;
+    session.progressBar.Attach(progress_);
+    session.statusBar.Attach(statusBarCtrl_);
+    session.statusText.Attach(statusText_);
+
+    sequence::UpdateJob& job = session.job;
+    job.progressBar = progress_ != nullptr ? &session.progressBar : nullptr;
+    job.statusBar = statusBarCtrl_ != nullptr ? &session.statusBar : nullptr;
+    job.statusText = statusText_ != nullptr ? &session.statusText : nullptr;
+    // Left empty on purpose: after a successful update the window stays and
+    // shows the completion text, which asks the user to close it.
+    job.dialogWindow = nullptr;
+    job.programFolder = programFolder_;
+    worker_ = UpdateWorker::Start(procedure_, &job, session_);
+}
+
+void UpdateDialog::OnCharHook(wxKeyEvent& event) {
+    // Enter and Escape end the dialog at any time, like the close box.
+    switch (event.GetKeyCode()) {
+        case WXK_RETURN:
+        case WXK_NUMPAD_ENTER:
+            if (IsModal()) {
+                EndModal(wxID_OK);
+            }
+            break;
+        case WXK_ESCAPE:
+            if (IsModal()) {
+                EndModal(wxID_CANCEL);
+            }
+            break;
+        default:
+            event.Skip();
+            break;
+    }
+}
+
+void UpdateDialog::OnUpdateFinished() {
+    if (IsModal()) {
+        EndModal(wxID_OK);
+    }
+}
+
+}  // namespace arvendel::app::wxui
