@@ -11,7 +11,7 @@
 namespace plugins {
 
 class TextWriter {
-public:
+  public:
     explicit TextWriter(char* buffer) : buffer_(buffer) { buffer_[0] = '\0'; }
 
     void Append(std::string_view text) {
@@ -40,7 +40,7 @@ public:
     bool empty() const { return length_ == 0; }
     char last() const { return length_ > 0 ? buffer_[length_ - 1] : '\0'; }
 
-private:
+  private:
     char* buffer_;
     std::size_t length_ = 0;
 };

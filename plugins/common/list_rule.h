@@ -1,0 +1,106 @@
+// The list rule: builds an ItemList of addresses from the repeated links of a
+// page, one entry per link, entries separated by 0x01.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "field_rule.h"
+#include "text_scan.h"
+#include "text_writer.h"
+
+namespace plugins {
+
+inline constexpr char kItemSeparator = '\x01';
+// Ends a link's target and its opening tag.
+inline constexpr std::string_view kTagClose = "\">";
+// The next entry is searched this far after the beginning of the current one,
+// whatever the marker's length: a link that begins closer is passed over.
+inline constexpr std::size_t kEntryStep = 50;
+
+// One kind of link on a page and the address that each of them yields.
+struct LinkEntry {
+    std::string_view marker;       // the link up to a fixed point of its target
+    std::size_t targetOffset;      // where in the marker the copied target begins
+    std::string_view baseAddress;  // written before each target
+};
+
+// Whether the entry marker holds its target's start. Checked at compile time
+// for every site's entries, so that the target never begins past the marker
+// that was found.
+constexpr bool TargetStartsInMarker(const LinkEntry& entry) {
+    return entry.targetOffset <= entry.marker.size();
+}
+
+// The link target from `targetOffset` into the marker found at `markerBegin`
+// up to the tag close at `tagClose`; empty if the close comes first.
+inline std::string_view LinkTarget(std::string_view text, const LinkEntry& entry,
+                                   std::size_t markerBegin, std::size_t tagClose) noexcept {
+    return Slice(text, markerBegin + entry.targetOffset, tagClose);
+}
+
+struct ListScan {
+    std::size_t entries = 0;
+    // The beginning of the entry marker of the last entry appended; kNotFound
+    // when none was.
+    std::size_t lastEntryBegin = kNotFound;
+};
+
+// Appends one entry per link found from `from` on, each as the base address,
+// the link target and the separator. The list stops at the first entry marker
+// without a tag close after it, or when the 50-character step lands past the
+// end of the text. The result tells where the last entry began.
+inline ListScan AppendLinkEntries(std::string_view text, std::size_t from, const LinkEntry& entry,
+                                  TextWriter& list) noexcept {
+    ListScan scan;
+    // The first tag close at or after a position is also the first at or after
+    // any later position not beyond it: reusing it keeps the scan linear when
+    // one close lies past several entry markers.
+    std::size_t tagClose = kNotFound;
+    for (std::size_t begin = FindFrom(text, entry.marker, from); begin != kNotFound;) {
+        if (tagClose == kNotFound || tagClose < begin) {
+            tagClose = FindFrom(text, kTagClose, begin);
+            if (tagClose == kNotFound) {
+                break;
+            }
+        }
+        list.Append(entry.baseAddress);
+        list.Append(LinkTarget(text, entry, begin, tagClose));
+        list.Append(kItemSeparator);
+        ++scan.entries;
+        scan.lastEntryBegin = begin;
+        if (text.size() - begin < kEntryStep) {
+            break;
+        }
+        begin = FindFrom(text, entry.marker, begin + kEntryStep);
+    }
+    return scan;
+}
+
+// Ends a list built by AppendLinkEntries: the separator after the last entry
+// goes. A list without entries stays the empty text.
+inline void EndItemList(const ListScan& scan, TextWriter& list) noexcept {
+    if (scan.entries > 0 && list.last() == kItemSeparator) {
+        list.DropLast();
+    }
+}
+
+// Appends one more entry without a separator after it: the base address and
+// the target of the first link found from `from`. Returns false, appending
+// nothing, when the marker or its tag close is missing.
+inline bool AppendFinalLinkEntry(std::string_view text, std::size_t from, const LinkEntry& entry,
+                                 TextWriter& list) noexcept {
+    const std::size_t begin = FindFrom(text, entry.marker, from);
+    if (begin == kNotFound) {
+        return false;
+    }
+    const std::size_t tagClose = FindFrom(text, kTagClose, begin);
+    if (tagClose == kNotFound) {
+        return false;
+    }
+    list.Append(entry.baseAddress);
+    list.Append(LinkTarget(text, entry, begin, tagClose));
+    return true;
+}
+
+}  // namespace plugins

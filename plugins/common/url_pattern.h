@@ -1,0 +1,43 @@
+// Request addresses from a site's fixed pattern: each "%s" takes one of the
+// caller's texts whole, exactly as given (nothing escaped or encoded).
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
+#include "text_writer.h"
+
+namespace plugins {
+
+// The pattern's length less its "%s" placeholders: what a formatted address
+// needs beyond the caller's texts and the NUL.
+constexpr std::size_t PatternFixedLength(std::string_view pattern) {
+    std::size_t length = pattern.size();
+    for (std::size_t at = pattern.find("%s"); at != std::string_view::npos;
+         at = pattern.find("%s", at + 2)) {
+        length -= 2;
+    }
+    return length;
+}
+
+// Writes `pattern` with its "%s" placeholders replaced by `texts` in order; a
+// placeholder without a text stays empty, texts beyond the placeholders are
+// ignored. Writes exactly PatternFixedLength(pattern) plus the lengths of the
+// texts used.
+inline void FormatPattern(std::string_view pattern, std::initializer_list<std::string_view> texts,
+                          TextWriter& out) noexcept {
+    const std::string_view* next = texts.begin();
+    std::size_t from = 0;
+    for (std::size_t at = pattern.find("%s"); at != std::string_view::npos;
+         at = pattern.find("%s", from)) {
+        out.Append(pattern.substr(from, at - from));
+        if (next != texts.end()) {
+            out.Append(*next++);
+        }
+        from = at + 2;
+    }
+    out.Append(pattern.substr(from));
+}
+
+}  // namespace plugins

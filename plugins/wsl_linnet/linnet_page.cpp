@@ -1,0 +1,62 @@
+#include <string_view>
+
+#include "field_rule.h"
+#include "line_rule.h"
+#include "linnet_lyrics.h"
+#include "linnet_site.h"
+#include "list_rule.h"
+#include "text_scan.h"
+#include "text_writer.h"
+
+namespace linnet {
+
+namespace {
+
+using plugins::TextWriter;
+
+void ReadMatchList(std::string_view page, TextWriter& list) {
+    const plugins::ListScan scan = plugins::AppendLinkEntries(page, 0, kMatchEntry, list);
+    plugins::EndItemList(scan, list);
+}
+
+void ReadSongPage(std::string_view page, TextWriter& artist, TextWriter& album, TextWriter& title,
+                  TextWriter& lyrics) {
+    // A missing field leaves the cursor, and the next field is still looked for.
+    std::size_t cursor = 0;
+    plugins::ReadField(page, cursor, {kArtistLink, plugins::kTagClose}, kLinkEnd, artist);
+    // After the artist the cursor stands on the "</a>" that opens the title marker.
+    plugins::ReadField(page, cursor, {kTitleStart}, kTitleEnd, title);
+    plugins::ReadField(page, cursor, {kAlbumLink, plugins::kTagClose}, kLinkEnd, album);
+    const plugins::Block block = plugins::FindBlock(page, cursor, kLyricsStart, kLyricsEnd);
+    if (block.status == plugins::BlockStatus::Found) {
+        plugins::AppendLines(page, block.begin, block.end, plugins::LineEnding::Keep, lyrics);
+    }
+}
+
+}  // namespace
+
+bool ReadLyricsPage(const char* page, char* artist, char* album, char* title, char* lyrics,
+                    char* url, bool allowList, std::int32_t* verb, char* headers,
+                    char* body) noexcept {
+    plugins::ResetSiteRequest(url, verb, headers, body);
+    TextWriter artistOut(artist);
+    TextWriter albumOut(album);
+    TextWriter titleOut(title);
+    TextWriter lyricsOut(lyrics);
+    TextWriter urlOut(url);
+    const std::string_view text(page);
+
+    if (plugins::Contains(text, kNothingFound)) {
+        return false;
+    }
+    if (plugins::Contains(text, kFirstListPage)) {
+        if (allowList) {
+            ReadMatchList(text, urlOut);
+        }
+        return false;
+    }
+    ReadSongPage(text, artistOut, albumOut, titleOut, lyricsOut);
+    return true;
+}
+
+}  // namespace linnet

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "linnet_lyrics.h"
+#include "linnet_site.h"
+#include "lyrics_outputs.h"
+#include "plugin_hosts.h"
+#include "url_pattern.h"
+
+namespace linnet {
+namespace {
+
+using plugins::testsupport::CallGetLyricsRequest;
+
+struct RequestCase {
+    const char* name;
+    const char* title;
+    const char* artist;
+    const char* expectedQuery;  // after "http://" + host + "/"
+};
+
+class LinnetRequestTest : public ::testing::TestWithParam<RequestCase> {};
+
+TEST_P(LinnetRequestTest, ArtistFirstUnescapedGetWithoutHeadersOrBody) {
+    const RequestCase& c = GetParam();
+    const auto result = CallGetLyricsRequest(WriteLyricsRequest, c.title, c.artist);
+    EXPECT_EQ(result.url, std::string("http://" LINNET_HOST "/") + c.expectedQuery);
+    EXPECT_EQ(result.verb, 1);
+    EXPECT_EQ(result.headers, "");
+    EXPECT_EQ(result.body, "");
+    // The documented room for url is exactly what is written.
+    EXPECT_EQ(result.url.size() + 1, 53 + std::string(LINNET_HOST).size() +
+                                         std::string(c.title).size() +
+                                         std::string(c.artist).size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LinnetRequestTest,
+    ::testing::Values(RequestCase{"Plain", "Song", "Band",
+                                  "search.html?band=Band&album=&song=Song&match=perfect"},
+                      RequestCase{"BlanksStay", "My Song", "The Band",
+                                  "search.html?band=The Band&album=&song=My Song&match=perfect"},
+                      RequestCase{"AmpersandAndPercentStay", "A&B %s", "C&D=%",
+                                  "search.html?band=C&D=%&album=&song=A&B %s&match=perfect"},
+                      RequestCase{"EmptyTexts", "", "",
+                                  "search.html?band=&album=&song=&match=perfect"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LinnetRequestTest, PatternFixedLengthMatchesTheDocumentedBound) {
+    static_assert(plugins::PatternFixedLength(kSearchPattern) + 1 ==
+                  53 + std::string_view(LINNET_HOST).size());
+    SUCCEED();
+}
+
+}  // namespace
+}  // namespace linnet

@@ -1,0 +1,113 @@
+#include <string_view>
+
+#include "field_rule.h"
+#include "line_rule.h"
+#include "list_rule.h"
+#include "plover_lyrics.h"
+#include "plover_site.h"
+#include "text_scan.h"
+#include "text_writer.h"
+
+namespace plover {
+
+namespace {
+
+using plugins::kNotFound;
+using plugins::TextWriter;
+
+// The redirect's target becomes the follow-up address: a song's page becomes
+// its print page, a page of results is fetched as it is; any other target
+// yields nothing.
+void ReadRedirect(std::string_view page, TextWriter& url) {
+    const std::size_t location = plugins::FindFrom(page, kLocation, 0);
+    if (location == kNotFound) {
+        return;
+    }
+    const std::size_t begin = location + kLocation.size();
+    // The target line ends in CR LF: the character before the LF is left out.
+    // A line without LF is cut off by the end of the page and taken for a
+    // target of no known form.
+    const std::size_t lineFeed = plugins::FindFrom(page, "\n", begin);
+    if (lineFeed == kNotFound) {
+        return;
+    }
+    const std::string_view target =
+        plugins::Slice(page, begin, lineFeed > begin ? lineFeed - 1 : begin);
+    // A target too short to hold the word is no song's page.
+    if (target.size() >= kSongTargetWordAt + kSongTargetWord.size() &&
+        target.substr(kSongTargetWordAt, kSongTargetWord.size()) == kSongTargetWord) {
+        url.Append(kPrintAddress);
+        url.Append(target.substr(kSongTargetWordAt));
+    } else if (target.starts_with(kSearchTarget)) {
+        url.Append(kSiteRoot);
+        url.Append(target);
+    }
+}
+
+// Returns the parse result of a print page.
+bool ReadPrintPage(std::string_view page, TextWriter& artist, TextWriter& album, TextWriter& title,
+                   TextWriter& lyrics) {
+    if (plugins::FindFrom(page, kHeadingStart, 0) == kNotFound) {
+        return false;
+    }
+    // Each heading line that is missing leaves the cursor; the step past its
+    // "<br>" is taken either way.
+    std::size_t cursor = 0;
+    plugins::ReadField(page, cursor, {kHeadingStart}, kHeadingLineEnd, artist);
+    cursor = plugins::Advance(page, cursor, kHeadingLineEnd.size());
+    plugins::ReadField(page, cursor, {}, kHeadingLineEnd, album);
+    cursor = plugins::Advance(page, cursor, kHeadingLineEnd.size());
+    plugins::ReadField(page, cursor, {}, kHeadingEnd, title);
+
+    const plugins::Block block = plugins::FindBlock(page, cursor, kLyricsStart, kLyricsEnd);
+    switch (block.status) {
+        case plugins::BlockStatus::NoStart:
+            return true;
+        case plugins::BlockStatus::NoEnd:
+            return false;
+        case plugins::BlockStatus::Found:
+            break;
+    }
+    plugins::AppendLines(page, block.begin, block.end, plugins::LineEnding::DropLastCharacter,
+                         lyrics);
+    return true;
+}
+
+// The songs' print pages, then the next page of results, if it is linked.
+void ReadSearchResults(std::string_view page, std::size_t results, TextWriter& url) {
+    const plugins::ListScan songs = plugins::AppendLinkEntries(page, results, kSongEntry, url);
+    // The next-page link stands after the last song read.
+    const std::size_t from = songs.entries > 0 ? songs.lastEntryBegin : results;
+    if (!plugins::AppendFinalLinkEntry(page, from, kNextPageEntry, url)) {
+        plugins::EndItemList(songs, url);
+    }
+}
+
+}  // namespace
+
+bool ReadLyricsPage(const char* page, char* artist, char* album, char* title, char* lyrics,
+                    char* url, bool allowList, std::int32_t* verb, char* headers,
+                    char* body) noexcept {
+    plugins::ResetSiteRequest(url, verb, headers, body);
+    TextWriter artistOut(artist);
+    TextWriter albumOut(album);
+    TextWriter titleOut(title);
+    TextWriter lyricsOut(lyrics);
+    TextWriter urlOut(url);
+    const std::string_view text(page);
+
+    if (plugins::Contains(text, kRedirect)) {
+        ReadRedirect(text, urlOut);
+        return false;
+    }
+    if (plugins::Contains(text, kPrintPage)) {
+        return ReadPrintPage(text, artistOut, albumOut, titleOut, lyricsOut);
+    }
+    const std::size_t results = plugins::FindFrom(text, kSearchResults, 0);
+    if (results != plugins::kNotFound && allowList) {
+        ReadSearchResults(text, results, urlOut);
+    }
+    return false;
+}
+
+}  // namespace plover
