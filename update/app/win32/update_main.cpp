@@ -5,6 +5,9 @@
 
 #include "download_url.h"
 #include "run_update.h"
+#ifdef ARVENDEL_E2E_TEST_BUILD
+#include "e2e_settings.h"
+#endif
 #include "win32_app_platform.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -13,7 +16,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     app::win32::Win32MessageBoxes messages;
     app::win32::Win32AppPlatform platform(instance, [&messages](sequence::UpdateJob* job) {
         const transfer::TransferPorts ports = transfer::PlatformTransferPorts(messages);
-        sequence::RunUpdate(job, sequence::ProductionUpdateEnvironment(ports));
+        sequence::UpdateEnvironment environment = sequence::ProductionUpdateEnvironment(ports);
+#ifdef ARVENDEL_E2E_TEST_BUILD
+        app::e2e::ApplyTestSettings(environment);
+        app::e2e::LoggedStatusText logged(job->statusText);
+        job->statusText = &logged;
+#endif
+        sequence::RunUpdate(job, environment);
     });
     app::UpdateApp update(platform);
     update.InitInstance();

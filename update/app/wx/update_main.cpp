@@ -5,6 +5,9 @@
 
 #include "download_url.h"
 #include "run_update.h"
+#ifdef ARVENDEL_E2E_TEST_BUILD
+#include "e2e_settings.h"
+#endif
 #include "wx_app_platform.h"
 
 namespace {
@@ -17,7 +20,13 @@ class UpdateWxApp : public wxApp {
         app::wxui::WxAppPlatform platform([&platformPointer](sequence::UpdateJob* job) {
             const transfer::TransferPorts ports =
                 transfer::PlatformTransferPorts(platformPointer->messages());
-            sequence::RunUpdate(job, sequence::ProductionUpdateEnvironment(ports));
+            sequence::UpdateEnvironment environment = sequence::ProductionUpdateEnvironment(ports);
+#ifdef ARVENDEL_E2E_TEST_BUILD
+            app::e2e::ApplyTestSettings(environment);
+            app::e2e::LoggedStatusText logged(job->statusText);
+            job->statusText = &logged;
+#endif
+            sequence::RunUpdate(job, environment);
         });
         platformPointer = &platform;
         app::UpdateApp update(platform);

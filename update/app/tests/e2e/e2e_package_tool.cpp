@@ -1,0 +1,81 @@
+// A signing helper of the end-to-end tests, built for both targets from the
+// package signature code that the installation checks with, so that the
+// Windows tests can make their keys and packages under Wine:
+//   e2e_package_tool keygen SECRET_FILE     prints the public key (64 hex digits)
+//   e2e_package_tool sign SECRET_FILE PACKAGE
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "hex_text.h"
+#include "package_error.h"
+#include "package_signature.h"
+
+namespace {
+
+using namespace arvendel::sequence;
+
+class MemoryPackage : public WritablePackage {
+  public:
+    explicit MemoryPackage(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    void ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
+        MemorySource(bytes_).ReadAt(offset, buffer, size);
+    }
+    void WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+        if (bytes_.size() < offset + size) {
+            bytes_.resize(offset + size);
+        }
+        bytes_.replace(offset, size, static_cast<const char*>(data), size);
+    }
+    void Truncate(std::uint64_t size) override { bytes_.resize(size); }
+    const std::string& bytes() const { return bytes_; }
+
+  private:
+    std::string bytes_;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw PackageError("cannot read " + path);
+    }
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int Run(int argc, char** argv) {
+    const std::string command = argc > 1 ? argv[1] : "";
+    if (command == "keygen" && argc == 3) {
+        const SecretKey secret = GenerateSecretKey();
+        std::ofstream(argv[2], std::ios::binary) << FormatSecretKeyFile(secret);
+        std::cout << FormatHex(PublicKeyOf(secret)) << '\n';
+        return 0;
+    }
+    if (command == "sign" && argc == 4) {
+        const auto secret = ParseSecretKeyFile(ReadFile(argv[2]));
+        if (!secret) {
+            std::cerr << "not a secret key file: " << argv[2] << '\n';
+            return 1;
+        }
+        MemoryPackage package(ReadFile(argv[3]));
+        SignPackage(package, *secret);
+        std::ofstream(argv[3], std::ios::binary | std::ios::trunc) << package.bytes();
+        return 0;
+    }
+    std::cerr << "usage: e2e_package_tool keygen SECRET_FILE | sign SECRET_FILE PACKAGE\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << '\n';
+        return 1;
+    }
+}

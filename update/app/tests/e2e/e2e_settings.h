@@ -1,0 +1,53 @@
+// The settings of the end-to-end build of Update: the package address and key
+// of a test run, and a log of the status texts, taken from the environment so
+// that each run serves its own package on its own port with its own key. The
+// production program has none of this; it keeps the build-time settings.
+#pragma once
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "run_update.h"
+#include "window_ports.h"
+
+namespace arvendel::app::e2e {
+
+inline void ApplyTestSettings(sequence::UpdateEnvironment& environment) {
+    if (const char* url = std::getenv("ARVENDEL_TEST_PACKAGE_URL")) {
+        environment.packageUrl = url;
+    }
+    if (const char* key = std::getenv("ARVENDEL_TEST_PACKAGE_KEY")) {
+        environment.packageKey = key;
+    }
+}
+
+// Passes every status text on to the window and appends it, one per line, to
+// the file named by ARVENDEL_TEST_STATUS_LOG, so that a test can read what the
+// window showed.
+class LoggedStatusText : public window::StatusText {
+  public:
+    explicit LoggedStatusText(window::StatusText* shown) : shown_(shown) {
+        if (const char* path = std::getenv("ARVENDEL_TEST_STATUS_LOG")) {
+            path_ = path;
+        }
+    }
+    void Set(std::string_view text) override {
+        if (shown_ != nullptr) {
+            shown_->Set(text);
+        }
+        if (!path_.empty()) {
+            std::lock_guard lock(mutex_);
+            std::ofstream(path_, std::ios::app) << text << '\n';
+        }
+    }
+
+  private:
+    window::StatusText* shown_;
+    std::string path_;
+    std::mutex mutex_;
+};
+
+}  // namespace arvendel::app::e2e

@@ -1,0 +1,189 @@
+#!/usr/bin/env bash
+# End-to-end tests of the real Update program: each case builds a program
+# folder with Update, a stand-in host "Arvendel.exe" and some old files, serves
+# a package on a loopback port, runs Update in a window, closes the window by a
+# key press and checks what was installed, what was kept and when the host
+# started.
+#
+#   update_e2e.sh UPDATE HOST TOOL [RUNNER]
+#
+# UPDATE is the end-to-end build of Update, HOST the stand-in host, TOOL the
+# signing helper (keygen/sign), RUNNER an optional launcher (wine).
+set -euo pipefail
+
+update=$1 host=$2 tool=$3 runner=${4:-}
+[ -n "${DISPLAY:-}" ] || { echo "update_e2e: needs a display (DISPLAY)" >&2; exit 1; }
+exe=Update
+[ "${update##*.}" = exe ] && exe=Update.exe
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL [$case]: $*" >&2; failures=$((failures + 1)); }
+check() { if ! eval "$1"; then fail "$2"; fi; }
+
+tool() { $runner "$tool" "$@" | tr -d '\r'; }
+# A path as the program sees it.
+native() { if [ -n "$runner" ]; then winepath -w "$1" 2>/dev/null; else echo "$1"; fi; }
+
+freePort() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
+
+# The folder in which the program keeps the package.
+if [ -n "$runner" ]; then
+  temporaryFolder=$(winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')" 2>/dev/null)
+else
+  temporaryFolder=
+fi
+
+publisherKey=$(tool keygen "$work/publisher.key")
+tool keygen "$work/stranger.key" >/dev/null
+
+# The package: a new readme.txt over the old one and a new file in a subfolder.
+mkdir -p "$work/content/data"
+printf 'new readme\n' > "$work/content/readme.txt"
+printf 'release notes\n' > "$work/content/data/notes.txt"
+(cd "$work/content" && zip -q -r "$work/package.zip" readme.txt data)
+cp "$work/package.zip" "$work/package-stranger.zip"
+tool sign "$work/publisher.key" "$work/package.zip"
+tool sign "$work/stranger.key" "$work/package-stranger.zip"
+
+# newCase NAME: a fresh program folder and temporary folder.
+newCase() {
+  case=$1
+  dir="$work/$case"
+  mkdir -p "$dir/program" "$dir/tmp" "$dir/serve"
+  cp "$update" "$dir/program/$exe"
+  cp "$host" "$dir/program/Arvendel.exe"
+  chmod +x "$dir/program/$exe" "$dir/program/Arvendel.exe"
+  printf 'old readme\n' > "$dir/program/readme.txt"
+  printf 'keep me\n' > "$dir/program/keep.txt"
+  packageFile="${temporaryFolder:-$dir/tmp}/Arvendel.zip"
+  rm -f "$packageFile"
+  echo "--- $case"
+}
+
+# serve FILE: serves FILE as download.php on a fresh loopback port (no FILE:
+# every request gets 404). Sets url and the server's log.
+serve() {
+  [ -n "${1:-}" ] && cp "$1" "$dir/serve/download.php"
+  local port; port=$(freePort)
+  python3 -m http.server --bind 127.0.0.1 --directory "$dir/serve" "$port" \
+    >"$dir/server.log" 2>&1 &
+  pids+=($!)
+  url="http://127.0.0.1:$port/download.php?id=1"
+  for _ in $(seq 50); do
+    python3 -c "import socket; socket.create_connection(('127.0.0.1',$port),1)" 2>/dev/null && return
+    sleep 0.1
+  done
+  fail "server did not start"
+}
+
+noServer() { url="http://127.0.0.1:$(freePort)/download.php?id=1"; }
+
+# run KEY: starts Update against $url with KEY.
+run() {
+  (cd "$dir" && ARVENDEL_TEST_PACKAGE_URL="$url" ARVENDEL_TEST_PACKAGE_KEY="$1" \
+     ARVENDEL_TEST_STATUS_LOG="$(native "$dir/status.log")" TMPDIR="$dir/tmp" \
+     $runner "$dir/program/$exe" >"$dir/update.log" 2>&1) &
+  updatePid=$!
+  pids+=($updatePid)
+}
+
+windowId() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
+
+# waitFor SECONDS COMMAND: polls COMMAND until it succeeds.
+waitFor() {
+  local deadline=$((SECONDS + $1)); shift
+  until eval "$*"; do
+    [ $SECONDS -ge $deadline ] && return 1
+    sleep 0.1
+  done
+}
+
+pressKey() {  # pressKey WINDOW_NAME KEY
+  local id; id=$(windowId "$1")
+  [ -n "$id" ] || return 1
+  xdotool windowfocus "$id" 2>/dev/null || true
+  sleep 0.2
+  xdotool key --clearmodifiers "$2"
+}
+
+statusLogHas() { grep -qxF "$1" "$dir/status.log" 2>/dev/null; }
+installed() { [ "$(cat "$dir/program/readme.txt")" = "new readme" ] && [ -f "$dir/program/data/notes.txt" ]; }
+unchanged() { [ "$(cat "$dir/program/readme.txt")" = "old readme" ] && [ ! -e "$dir/program/data" ]; }
+
+# closeAndCheckHost: the host has not started while the window is open; it
+# starts once the key press has ended the window.
+closeAndCheckHost() {
+  check '[ ! -e "$dir/program/host-started" ]' "host started while the window was open"
+  pressKey '^Arvendel Update$' Escape || fail "no window to close"
+  waitFor 20 '[ -z "$(windowId "^Arvendel Update\$")" ]' || fail "window did not close"
+  waitFor 20 '[ -e "$dir/program/host-started" ]' || fail "host not started after the window ended"
+  waitFor 20 '! kill -0 $updatePid 2>/dev/null' || fail "Update did not end"
+}
+
+done_text="Installation complete. Please close this window to restart Arvendel."
+failed_text="Error encountered while installing. Please re-run Update."
+
+newCase success
+serve "$work/package.zip"
+run "$publisherKey"
+waitFor 30 'statusLogHas "$done_text"' || fail "no completion text"
+waitFor 5 '[ -n "$(windowId "^Arvendel Update\$")" ]' || fail "the window did not stay open"
+check 'installed' "package not installed"
+check '[ "$(cat "$dir/program/keep.txt")" = "keep me" ]' "a file outside the package changed"
+check '[ ! -e "$packageFile" ]' "package not deleted"
+check 'statusLogHas "Downloading Arvendel.zip..." && statusLogHas "Installing Arvendel..."' \
+  "steps not shown"
+check 'grep -q "GET /download.php?id=1" "$dir/server.log"' "package not requested"
+closeAndCheckHost
+
+newCase bad-signature
+serve "$work/package-stranger.zip"
+run "$publisherKey"
+waitFor 30 'statusLogHas "$failed_text"' || fail "no failure text"
+check 'unchanged' "files changed by a package with a bad signature"
+check '[ -e "$packageFile" ]' "package not kept"
+closeAndCheckHost
+
+newCase not-found
+serve ""
+run "$publisherKey"
+waitFor 30 'statusLogHas "$failed_text"' || fail "no failure text"
+check '[ -z "$(windowId "^Update\$")" ]' "a message box for a 404"
+check 'unchanged' "files changed after a 404"
+check 'grep -q "\" 404 " "$dir/server.log"' "server did not answer 404"
+closeAndCheckHost
+
+newCase no-server
+noServer
+run "$publisherKey"
+waitFor 60 '[ -n "$(windowId "^Update\$")" ]' || fail "no message box"
+check '! statusLogHas "$failed_text"' "failure shown before the message box was dismissed"
+pressKey '^Update$' Return || fail "cannot dismiss the message box"
+waitFor 30 'statusLogHas "$failed_text"' || fail "no failure text after the message box"
+check 'unchanged' "files changed without a server"
+closeAndCheckHost
+
+newCase closed-at-once
+serve "$work/package.zip"
+run "$publisherKey"
+waitFor 20 '[ -n "$(windowId "^Arvendel Update\$")" ]' || fail "no window"
+pressKey '^Arvendel Update$' Escape || fail "no window to close"
+waitFor 20 '[ -e "$dir/program/host-started" ]' || fail "host not started"
+sleep 1.5
+check '[ ! -s "$dir/status.log" ]' "the update began although the window was closed"
+check '! grep -q "GET " "$dir/server.log"' "a download although the window was closed"
+check 'unchanged' "files changed"
+
+if [ $failures -ne 0 ]; then
+  echo "update_e2e: $failures failure(s)" >&2
+  exit 1
+fi
+echo "update_e2e: all cases passed"
