@@ -74,17 +74,21 @@ class CoverReader {
         list_.Append(Stretch(page_, textStart, textEnd));
         list_.Append(kSeparator);
 
-        std::size_t tableEnd = kTableEnd.Find(page_, titleStart, end);
-        if (tableEnd == kNotFound) {
-            return kNotFound;
-        }
-        // A scan cell after the end of the cover's table is not the cover's.
-        std::size_t cell = kScanCell.Find(page_, titleStart + 1, tableEnd);
-        if (cell == kNotFound) {
+        // The scan cell must lie inside the cover's table: no "</table>" from
+        // the title up to the cell, and one after it. The cell's own end is
+        // sought first, so that the usual "</table>" right behind it is
+        // found without reading the cell twice.
+        std::size_t cell = kScanCell.Find(page_, titleStart + 1, end);
+        if (cell == kNotFound || kTableEnd.Find(page_, titleStart, cell) != kNotFound) {
             return kNotFound;
         }
         std::size_t cellEnd = kNextCell.Find(page_, cell, end);
         if (cellEnd == kNotFound) {
+            // Still the same outcome whether or not the table ends.
+            return kNotFound;
+        }
+        if (kTableEnd.Find(page_, cellEnd, end) == kNotFound &&
+            kTableEnd.Find(page_, cell, cellEnd) == kNotFound) {
             return kNotFound;
         }
         ReadScans(table, cell, cellEnd, end);

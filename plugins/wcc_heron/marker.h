@@ -105,19 +105,17 @@ class Marker {
     constexpr explicit Marker(std::string_view first, std::string_view second = {},
                               std::string_view third = {})
         : parts_{first, second, third}, length_(first.size() + second.size() + third.size()) {
-        std::size_t offset = 0;
-        int best = 10;
-        for (std::string_view part : parts_) {
-            for (char character : part) {
-                int frequency = HtmlByteFrequency(static_cast<unsigned char>(character));
-                if (frequency < best) {
-                    best = frequency;
-                    probeOffset_ = offset;
-                    probe_ = character;
-                }
-                ++offset;
-            }
+        // The two rarest bytes at different places: a position where both
+        // match is nearly always the marker itself.
+        probeOffset_ = RarestOffset(length_);
+        anchorOffset_ = RarestOffset(probeOffset_);
+        if (length_ > 0) {
+            probe_ = At(probeOffset_);
+            anchor_ = At(anchorOffset_);
         }
+        // A probe byte this rare goes to memchr, which outruns any loop of
+        // ours; the few false hits cost less than testing every position.
+        probeIsRare_ = HtmlByteFrequency(static_cast<unsigned char>(probe_)) <= 2;
     }
 
     constexpr std::size_t size() const { return length_; }
@@ -133,10 +131,40 @@ class Marker {
     bool StandsAt(std::string_view page, std::size_t position) const;
 
   private:
+    constexpr char At(std::size_t offset) const {
+        for (std::string_view part : parts_) {
+            if (offset < part.size()) {
+                return part[offset];
+            }
+            offset -= part.size();
+        }
+        return '\0';
+    }
+    // The offset of the rarest byte, leaving out the one at `skip`; the last
+    // of equally rare ones, as the end of a marker tends to be its own.
+    constexpr std::size_t RarestOffset(std::size_t skip) const {
+        std::size_t found = 0;
+        int best = 10;
+        for (std::size_t offset = 0; offset < length_; ++offset) {
+            int frequency = HtmlByteFrequency(static_cast<unsigned char>(At(offset)));
+            if (offset != skip && frequency <= best) {
+                best = frequency;
+                found = offset;
+            }
+        }
+        return found;
+    }
+    bool MatchesAt(const char* start) const;
+    std::size_t FindByProbe(std::string_view page, std::size_t from, std::size_t last) const;
+    std::size_t FindByPair(std::string_view page, std::size_t from, std::size_t last) const;
+
     std::array<std::string_view, 3> parts_;
     std::size_t length_;
     std::size_t probeOffset_ = 0;
+    std::size_t anchorOffset_ = 0;
     char probe_ = '\0';
+    char anchor_ = '\0';
+    bool probeIsRare_ = false;
 };
 
 }  // namespace heron

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace heron {
@@ -56,6 +57,54 @@ TEST(MarkerTest, StandsAtNeverReadsPastThePage) {
     EXPECT_FALSE(kAbc.StandsAt(page, 2));
     EXPECT_FALSE(kAbc.StandsAt(page, 5));
     EXPECT_TRUE(kAbc.StandsAt("xxabc", 2));
+}
+
+// The first start in [from, limit) where the whole marker fits, found the
+// slow way: the reference for the fast search.
+std::size_t NaiveFind(std::string_view page, std::string_view marker, std::size_t from,
+                      std::size_t limit) {
+    for (std::size_t start = from; start < limit && start + marker.size() <= page.size(); ++start) {
+        if (page.substr(start, marker.size()) == marker) {
+            return start;
+        }
+    }
+    return kNotFound;
+}
+
+TEST(MarkerTest, FindAgreesWithAPlainSearchOnRandomPages) {
+    // Pages over a small alphabet, so that markers and near misses abound, of
+    // lengths around the block sizes of the search; every kind of probe byte
+    // (rare and common) and markers of one to three parts.
+    struct Probe {
+        Marker marker;
+        std::string text;
+    };
+    const Probe probes[] = {
+        {Marker{"a"}, "a"},
+        {Marker{"ab"}, "ab"},
+        {Marker{"Ab"}, "Ab"},
+        {Marker{"b a"}, "b a"},
+        {Marker{"<a", "b?", "a"}, "<ab?a"},
+        {Marker{"aba", "", "ab"}, "abaab"},
+        {Marker{"a<a<a<a<a<a<a<a<a<b"}, "a<a<a<a<a<a<a<a<a<b"},
+    };
+    std::mt19937 random(20261218);
+    const std::string alphabet = "ab <?A";
+    for (int round = 0; round < 3000; ++round) {
+        std::size_t length = random() % 90;
+        std::string page;
+        for (std::size_t i = 0; i < length; ++i) {
+            page += alphabet[random() % alphabet.size()];
+        }
+        std::size_t from = random() % (length + 2);
+        std::size_t limit = from + random() % (length + 3);
+        for (const Probe& probe : probes) {
+            ASSERT_EQ(probe.marker.Find(page, from, limit),
+                      NaiveFind(page, probe.text, from, limit))
+                << "page '" << page << "' marker '" << probe.text << "' from " << from << " limit "
+                << limit;
+        }
+    }
 }
 
 }  // namespace
