@@ -40,7 +40,7 @@ class LoggedStatusText : public window::StatusText {
         }
         if (!path_.empty()) {
             std::lock_guard lock(mutex_);
-            std::ofstream(path_, std::ios::app) << text << '\n';
+            std::ofstream(path_, std::ios::app | std::ios::binary) << text << '\n';
         }
     }
 
