@@ -1,5 +1,8 @@
 #include "run_update.h"
 
+#include "download_package.h"
+#include "install_package.h"
+#include "package_file.h"
 #include "update_settings.h"
 
 namespace arvendel::sequence {
@@ -9,13 +12,25 @@ UpdateEnvironment ProductionUpdateEnvironment(const transfer::TransferPorts& tra
     environment.transferPorts = &transferPorts;
     environment.packageUrl = ARVENDEL_PACKAGE_URL;
     environment.packageKey = ARVENDEL_PACKAGE_KEY;
+    environment.temporaryFolder = TemporaryFolder();
     return environment;
 }
 
 unsigned RunUpdate(UpdateJob* job, const UpdateEnvironment& environment) {
-    (void)job;
-    (void)environment;
-    return 0;
+    if (!DownloadPackage(job, environment)) {
+        return 0;
+    }
+    if (!InstallPackage(job, environment.packageKey)) {
+        return 0;
+    }
+    if (job->statusBar != nullptr) {
+        job->statusBar->Hide();
+    }
+    // The worker's last use of the job record.
+    if (job->dialogWindow != nullptr) {
+        job->dialogWindow->SendUpdateFinished();
+    }
+    return 1;
 }
 
 }  // namespace arvendel::sequence

@@ -1,0 +1,42 @@
+#include "download_package.h"
+
+#include <atomic>
+#include <cstdint>
+
+#include "download_url.h"
+#include "ui_strings.h"
+
+namespace arvendel::sequence {
+
+bool DownloadPackage(UpdateJob* job, const UpdateEnvironment& environment) {
+    if (job->statusText != nullptr) {
+        job->statusText->Set(window::UiString(window::UiStringId::IDS_DOWNLOADING));
+    }
+    job->packagePath = environment.temporaryFolder + kPackageFileName;
+
+    // Neither is examined afterwards: the installation judges the package.
+    const std::atomic<bool> cancelFlag{false};
+    std::int32_t status = 0;
+    transfer::DownloadRequest request;
+    request.url = environment.packageUrl;
+    request.verb = 1;  // GET
+    request.headers = "User-Agent: Arvendel Update";
+    request.body = "";
+    request.targetPath = job->packagePath;
+    request.cancelFlag = &cancelFlag;
+    request.transferId = 1;
+    request.statusOut = &status;
+    request.expectedSize = 0;
+    request.progressBar = job->progressBar;
+    request.statusBar = job->statusBar;
+    request.displayName = "";
+    try {
+        transfer::DownloadUrlDiscardText(std::move(request), *environment.transferPorts);
+    } catch (...) {
+        // The engine reports what it can; anything else it lets out must not
+        // end the worker before the installation has had its say.
+    }
+    return true;
+}
+
+}  // namespace arvendel::sequence

@@ -1,0 +1,38 @@
+// Windows platform code: entry names from the OEM code page (or UTF-8) to the ANSI code page.
+#include <windows.h>
+
+#include "entry_name_encoding.h"
+#include "package_error.h"
+
+namespace arvendel::sequence {
+
+std::string NativeEntryName(std::string_view storedName, bool flaggedUtf8) {
+    if (storedName.empty()) {
+        return {};
+    }
+    const UINT codePage = flaggedUtf8 ? CP_UTF8 : CP_OEMCP;
+    const DWORD flags = flaggedUtf8 ? MB_ERR_INVALID_CHARS : 0;
+    const int storedLength = static_cast<int>(storedName.size());
+    const int wideLength =
+        MultiByteToWideChar(codePage, flags, storedName.data(), storedLength, nullptr, 0);
+    if (wideLength <= 0) {
+        throw PackageError(flaggedUtf8
+                               ? "damaged archive: an entry name flagged as UTF-8 is not UTF-8"
+                               : "damaged archive: an entry name cannot be converted");
+    }
+    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
+    MultiByteToWideChar(codePage, flags, storedName.data(), storedLength, wide.data(), wideLength);
+    // No best-fit mapping: a character without an ANSI form becomes '?',
+    // which no file name may hold, rather than some look-alike.
+    const int ansiLength = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(),
+                                               wideLength, nullptr, 0, nullptr, nullptr);
+    if (ansiLength <= 0) {
+        throw PackageError("damaged archive: an entry name cannot be converted");
+    }
+    std::string name(static_cast<std::size_t>(ansiLength), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, name.data(),
+                        ansiLength, nullptr, nullptr);
+    return name;
+}
+
+}  // namespace arvendel::sequence

@@ -1,0 +1,184 @@
+#include "zip_test_writer.h"
+
+#include <zlib.h>
+
+#include <stdexcept>
+
+namespace arvendel::testsupport {
+
+namespace {
+
+void Put16(std::string& out, std::uint32_t value) {
+    out.push_back(static_cast<char>(value & 0xFF));
+    out.push_back(static_cast<char>((value >> 8) & 0xFF));
+}
+
+void Put32(std::string& out, std::uint32_t value) {
+    Put16(out, value & 0xFFFF);
+    Put16(out, value >> 16);
+}
+
+struct Encoded {
+    std::string bytes;
+    std::uint16_t method;
+    std::uint32_t crc;
+    std::uint32_t compressedSize;
+    std::uint32_t uncompressedSize;
+    std::uint32_t externalAttributes;
+    std::uint16_t flags;
+};
+
+Encoded Encode(const ZipTestEntry& entry) {
+    Encoded encoded;
+    if (entry.rawData) {
+        encoded.bytes = *entry.rawData;
+    } else if (entry.directory || entry.method == ZipMethod::Stored) {
+        encoded.bytes = entry.data;
+    } else {
+        encoded.bytes = RawDeflate(entry.data);
+    }
+    encoded.method = entry.methodField.value_or(
+        entry.directory ? std::uint16_t{0} : static_cast<std::uint16_t>(entry.method));
+    encoded.crc = entry.crc32.value_or(ZipCrc32(entry.data));
+    encoded.compressedSize =
+        entry.compressedSize.value_or(static_cast<std::uint32_t>(encoded.bytes.size()));
+    encoded.uncompressedSize =
+        entry.uncompressedSize.value_or(static_cast<std::uint32_t>(entry.data.size()));
+    encoded.externalAttributes = entry.externalAttributes.value_or(entry.directory ? 0x10 : 0x20);
+    encoded.flags = static_cast<std::uint16_t>(entry.flags | (entry.dataDescriptor ? 0x0008 : 0));
+    return encoded;
+}
+
+}  // namespace
+
+std::string RawDeflate(std::string_view data, int level) {
+    z_stream stream{};
+    if (deflateInit2(&stream, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        throw std::runtime_error("deflateInit2 failed");
+    }
+    std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END) {
+        throw std::runtime_error("deflate failed");
+    }
+    return out;
+}
+
+std::uint32_t ZipCrc32(std::string_view data) {
+    return static_cast<std::uint32_t>(
+        crc32_z(0, reinterpret_cast<const Bytef*>(data.data()), data.size()));
+}
+
+ZipTestWriter& ZipTestWriter::AddFile(std::string name, std::string data, ZipMethod method) {
+    ZipTestEntry entry;
+    entry.name = std::move(name);
+    entry.data = std::move(data);
+    entry.method = method;
+    return Add(std::move(entry));
+}
+
+ZipTestWriter& ZipTestWriter::AddDirectory(std::string name) {
+    ZipTestEntry entry;
+    entry.name = std::move(name);
+    entry.directory = true;
+    entry.method = ZipMethod::Stored;
+    return Add(std::move(entry));
+}
+
+ZipTestWriter& ZipTestWriter::Add(ZipTestEntry entry) {
+    entries_.push_back(std::move(entry));
+    return *this;
+}
+
+ZipTestWriter& ZipTestWriter::SetComment(std::string comment) {
+    comment_ = std::move(comment);
+    return *this;
+}
+
+ZipTestWriter& ZipTestWriter::SetEndOverrides(ZipEndOverrides overrides) {
+    overrides_ = overrides;
+    return *this;
+}
+
+std::string ZipTestWriter::Build(ZipLayout* layout) const {
+    std::string out;
+    std::string directory;
+    ZipLayout positions;
+    for (const ZipTestEntry& entry : entries_) {
+        const Encoded encoded = Encode(entry);
+        const auto localOffset = static_cast<std::uint32_t>(out.size());
+        const std::string& localName = entry.localName ? *entry.localName : entry.name;
+        positions.localHeaderOffsets.push_back(localOffset);
+
+        Put32(out, 0x04034b50);
+        Put16(out, 20);
+        Put16(out, encoded.flags);
+        Put16(out, encoded.method);
+        Put16(out, entry.dosTime);
+        Put16(out, entry.dosDate);
+        Put32(out, entry.dataDescriptor ? 0 : encoded.crc);
+        Put32(out, entry.dataDescriptor ? 0 : encoded.compressedSize);
+        Put32(out, entry.dataDescriptor ? 0 : encoded.uncompressedSize);
+        Put16(out, static_cast<std::uint32_t>(localName.size()));
+        Put16(out, static_cast<std::uint32_t>(entry.extra.size()));
+        out += localName;
+        out += entry.extra;
+        positions.dataOffsets.push_back(out.size());
+        out += encoded.bytes;
+        if (entry.dataDescriptor) {
+            if (entry.descriptorSignature) {
+                Put32(out, 0x08074b50);
+            }
+            Put32(out, encoded.crc);
+            Put32(out, encoded.compressedSize);
+            Put32(out, encoded.uncompressedSize);
+        }
+
+        Put32(directory, 0x02014b50);
+        Put16(directory, static_cast<std::uint32_t>(entry.hostSystem) << 8 | 20);
+        Put16(directory, 20);
+        Put16(directory, encoded.flags);
+        Put16(directory, encoded.method);
+        Put16(directory, entry.dosTime);
+        Put16(directory, entry.dosDate);
+        Put32(directory, encoded.crc);
+        Put32(directory, encoded.compressedSize);
+        Put32(directory, encoded.uncompressedSize);
+        Put16(directory, static_cast<std::uint32_t>(entry.name.size()));
+        Put16(directory, static_cast<std::uint32_t>(entry.extra.size()));
+        Put16(directory, static_cast<std::uint32_t>(entry.comment.size()));
+        Put16(directory, 0);  // disk
+        Put16(directory, 0);  // internal attributes
+        Put32(directory, encoded.externalAttributes);
+        Put32(directory, localOffset);
+        directory += entry.name;
+        directory += entry.extra;
+        directory += entry.comment;
+    }
+    positions.centralDirectoryOffset = out.size();
+    const auto directoryOffset = static_cast<std::uint32_t>(out.size());
+    out += directory;
+    positions.endRecordOffset = out.size();
+    const auto count = static_cast<std::uint16_t>(entries_.size());
+    Put32(out, 0x06054b50);
+    Put16(out, overrides_.diskNumber.value_or(0));
+    Put16(out, overrides_.directoryDisk.value_or(0));
+    Put16(out, overrides_.entriesOnDisk.value_or(count));
+    Put16(out, overrides_.entryCount.value_or(count));
+    Put32(out, overrides_.directorySize.value_or(static_cast<std::uint32_t>(directory.size())));
+    Put32(out, overrides_.directoryOffset.value_or(directoryOffset));
+    Put16(out, overrides_.commentLength.value_or(static_cast<std::uint16_t>(comment_.size())));
+    out += comment_;
+    if (layout != nullptr) {
+        *layout = positions;
+    }
+    return out;
+}
+
+}  // namespace arvendel::testsupport
