@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "marker_search.h"
+
 namespace plugins {
 
 inline constexpr std::size_t kNotFound = std::string_view::npos;
@@ -14,10 +16,7 @@ inline constexpr std::size_t kNotFound = std::string_view::npos;
 // Position of the first `marker` that begins at or after `from`; kNotFound if
 // none (also when `from` lies past the end).
 inline std::size_t FindFrom(std::string_view text, std::string_view marker, std::size_t from) {
-    if (from > text.size()) {
-        return kNotFound;
-    }
-    return text.find(marker, from);
+    return FindMarker(text, marker, from);
 }
 
 // Position of the first `marker` that begins in [from, limit); kNotFound if
@@ -31,12 +30,12 @@ inline std::size_t FindStartingBefore(std::string_view text, std::string_view ma
     if (window < text.size()) {
         text = text.substr(0, window);
     }
-    return text.find(marker, from);
+    return FindMarker(text, marker, from);
 }
 
 // Presence test over the whole text, header block included.
 inline bool Contains(std::string_view text, std::string_view marker) {
-    return text.find(marker) != kNotFound;
+    return FindMarker(text, marker, 0) != kNotFound;
 }
 
 // The text in [begin, end), clamped to the text; empty when begin >= end.
