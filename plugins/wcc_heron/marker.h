@@ -1,9 +1,9 @@
 // A fixed piece of markup to look for, and the search over a page that every
 // cover parser uses. A marker may be made of up to three parts (the view link
 // marker holds the host name in its middle), so nothing has to be assembled in
-// a buffer. The search runs memchr over the marker's rarest byte, as HTML goes,
-// and compares the whole marker only where that byte occurs; a list page full
-// of '<' and '"' would otherwise cost a comparison at nearly every tag.
+// a buffer. The search tests the marker's two rarest bytes (as HTML goes)
+// before comparing the whole marker: a list page full of '<' and '"' would
+// otherwise cost a comparison at nearly every tag.
 #pragma once
 
 #include <array>
@@ -17,85 +17,22 @@ inline constexpr std::size_t kNotFound = std::string_view::npos;
 // How often a byte turns up in an HTML page, roughly: 0 is rare, 9 is on
 // every line. Only the order matters.
 constexpr int HtmlByteFrequency(unsigned char byte) {
-    if (byte >= 'A' && byte <= 'Z') {
-        return 1;
-    }
-    switch (byte) {
-        case '!':
-        case '?':
-        case '%':
-        case '#':
-        case '@':
-        case '$':
-        case '^':
-        case '`':
-        case '~':
-        case '|':
-        case '\\':
-        case '{':
-        case '}':
-        case '[':
-        case ']':
-        case '*':
-        case '+':
-        case ';':
-        case '(':
-        case ')':
-            return 1;
-        case 'z':
-        case 'q':
-        case 'j':
-        case 'x':
-        case 'k':
-        case 'v':
-            return 2;
-        case '&':
-        case '-':
-        case '_':
-        case ',':
-        case ':':
-        case '.':
-            return 3;
-        case 'b':
-        case 'y':
-        case 'w':
-        case 'f':
-            return 4;
-        case 'g':
-        case 'p':
-        case 'm':
-        case 'u':
-            return 5;
-        case 'c':
-        case 'd':
-        case 'h':
-        case 'l':
-            return 6;
-        case 'r':
-        case 's':
-        case 'n':
-        case 'i':
-        case 'o':
-        case 'a':
-        case 't':
-        case 'e':
-            return 7;
-        case '=':
-        case '/':
-        case '"':
-        case '<':
-        case '>':
-            return 8;
-        case ' ':
-        case '\n':
-        case '\r':
-        case '\t':
-            return 9;
-        default:
-            break;
-    }
-    if (byte >= '0' && byte <= '9') {
-        return 5;
+    constexpr std::string_view kClasses[] = {
+        "",                                                 // control bytes, 0x7F on
+        "!?%#@$^`~|\\{}[]*+;()ABCDEFGHIJKLMNOPQRSTUVWXYZ",  // punctuation, capitals
+        "zqjxkv",                                           // rare letters
+        "&-_,:.",                                           // query and prose
+        "bywf",                                             // letters, rarer to commoner
+        "gpmu0123456789",                                   // and digits
+        "cdhl",                                             //   ...
+        "rsnioate",                                         // common letters
+        "=/\"<>",                                           // tags and attributes
+        " \n\r\t",                                          // white space
+    };
+    for (int frequency = 1; frequency < 10; ++frequency) {
+        if (kClasses[frequency].find(static_cast<char>(byte)) != std::string_view::npos) {
+            return frequency;
+        }
     }
     return byte < 0x20 || byte >= 0x7F ? 0 : 3;
 }
