@@ -1,0 +1,136 @@
+// The whole worker against the loopback HTTP server: the download through the
+// real transfer engine, then the installation, and the end of the update.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "download_url.h"
+#include "http_test_server.h"
+#include "run_update.h"
+#include "target_files.h"
+#include "test_packages.h"
+#include "window_recorder.h"
+#include "zip_test_writer.h"
+
+namespace arvendel::sequence::tests {
+namespace {
+
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::StartsWith;
+
+constexpr const char* kDownloading = "text 'Downloading Arvendel.zip...'";
+constexpr const char* kInstalling = "text 'Installing Arvendel...'";
+constexpr const char* kFailed = "text 'Error encountered while installing. Please re-run Update.'";
+constexpr const char* kDone =
+    "text 'Installation complete. Please close this window to restart Arvendel.'";
+
+class RunUpdateTest : public testing::Test {
+  protected:
+    RunUpdateTest() : ports_(transfer::PlatformTransferPorts(recorder_.messageBoxes())) {
+        std::filesystem::create_directories(program());
+        std::filesystem::create_directories(temporary());
+        job_.progressBar = &recorder_.progressBar();
+        job_.statusBar = &recorder_.statusBar();
+        job_.statusText = &recorder_.statusText();
+        job_.dialogWindow = &recorder_.finishNotice();
+        job_.programFolder = program().string() + kPathSeparator;
+        environment_.transferPorts = &ports_;
+        environment_.packageUrl = server_.Url("/download.php?id=1");
+        environment_.packageKey = PublisherKeyHex();
+        environment_.temporaryFolder = temporary().string() + kPathSeparator;
+    }
+
+    std::filesystem::path program() const { return root_.path() / "program"; }
+    std::filesystem::path temporary() const { return root_.path() / "temp"; }
+    std::filesystem::path package() const { return temporary() / "Arvendel.zip"; }
+
+    void Serve(const std::string& status, const std::string& body) {
+        server_.Enqueue({testsupport::HttpResponse(
+            status, {"Content-Length: " + std::to_string(body.size())}, body)});
+    }
+
+    // The operations from the installation's first on.
+    std::vector<std::string> InstallOperations() const {
+        const auto all = recorder_.Operations();
+        return {std::find(all.begin(), all.end(), kInstalling), all.end()};
+    }
+
+    ScratchFolder root_;
+    testsupport::HttpTestServer server_;
+    window::WindowRecorder recorder_;
+    transfer::TransferPorts ports_;
+    UpdateJob job_;
+    UpdateEnvironment environment_;
+};
+
+TEST_F(RunUpdateTest, DownloadsInstallsAndReportsTheEnd) {
+    testsupport::ZipTestWriter writer;
+    writer.AddDirectory("bin/").AddFile("bin/Arvendel.exe", std::string(50000, 'A'));
+    Serve("HTTP/1.0 200 OK", Signed(writer.Build()));
+
+    EXPECT_EQ(RunUpdate(&job_, environment_), 1u);
+
+    EXPECT_EQ(job_.packagePath, environment_.temporaryFolder + "Arvendel.zip");
+    ASSERT_EQ(server_.Requests().size(), 1u);
+    EXPECT_THAT(server_.Requests()[0], StartsWith("GET /download.php?id=1 HTTP/1.0\r\n"));
+    EXPECT_THAT(server_.Requests()[0], HasSubstr("\r\nUser-Agent: Arvendel Update\r\n"));
+    const auto operations = recorder_.Operations();
+    ASSERT_FALSE(operations.empty());
+    EXPECT_EQ(operations.front(), kDownloading);
+    // The engine named the package file in status part 1.
+    EXPECT_THAT(operations, testing::Contains("status.part 1 " + job_.packagePath));
+    EXPECT_THAT(InstallOperations(),
+                ElementsAre(kInstalling, "progress.show", "progress.pos 0", "progress.range 0 2",
+                            "progress.pos 1", "progress.pos 2", kDone, "status.hide", "finished"));
+    EXPECT_EQ(ReadBytes(program() / "bin" / "Arvendel.exe"), std::string(50000, 'A'));
+    EXPECT_FALSE(std::filesystem::exists(package()));
+}
+
+TEST_F(RunUpdateTest, WithoutADialogWindowNothingIsSent) {
+    job_.dialogWindow = nullptr;
+    Serve("HTTP/1.0 200 OK", Signed(testsupport::ZipTestWriter().Build()));
+    EXPECT_EQ(RunUpdate(&job_, environment_), 1u);
+    EXPECT_THAT(InstallOperations(), ElementsAre(kInstalling, "progress.show", "progress.pos 0",
+                                                 "progress.range 0 0", kDone, "status.hide"));
+}
+
+TEST_F(RunUpdateTest, ServerErrorInstallsThePackageLeftByAnEarlierRun) {
+    WriteBytes(package(), Signed(testsupport::ZipTestWriter().AddFile("left.txt", "over").Build()));
+    Serve("HTTP/1.0 404 Not Found", "gone");
+    EXPECT_EQ(RunUpdate(&job_, environment_), 1u);
+    EXPECT_EQ(ReadBytes(program() / "left.txt"), "over");
+    EXPECT_FALSE(std::filesystem::exists(package()));
+}
+
+TEST_F(RunUpdateTest, ServerErrorWithoutPackageFailsAndKeepsTheDialogOpen) {
+    Serve("HTTP/1.0 404 Not Found", "gone");
+    EXPECT_EQ(RunUpdate(&job_, environment_), 0u);
+    EXPECT_THAT(InstallOperations(), ElementsAre(kInstalling, kFailed));
+    EXPECT_TRUE(Snapshot(program()).empty());
+}
+
+TEST_F(RunUpdateTest, BadSignatureFailsWithNothingInstalledAndThePackageKept) {
+    const std::string unsignedPackage = testsupport::ZipTestWriter().AddFile("x", "y").Build();
+    Serve("HTTP/1.0 200 OK", unsignedPackage);
+    EXPECT_EQ(RunUpdate(&job_, environment_), 0u);
+    EXPECT_THAT(InstallOperations(), ElementsAre(kInstalling, kFailed));
+    EXPECT_TRUE(Snapshot(program()).empty());
+    EXPECT_EQ(ReadBytes(package()), unsignedPackage);
+}
+
+TEST_F(RunUpdateTest, NoServerShowsTheEnginesMessageThenFails) {
+    environment_.packageUrl =
+        "http://127.0.0.1:" + std::to_string(testsupport::HttpTestServer::RefusedPort()) +
+        "/download.php?id=1";
+    EXPECT_EQ(RunUpdate(&job_, environment_), 0u);
+    const auto operations = recorder_.Operations();
+    EXPECT_EQ(std::count_if(operations.begin(), operations.end(),
+                            [](const std::string& op) { return op.starts_with("message '"); }),
+              1);
+    EXPECT_THAT(InstallOperations(), ElementsAre(kInstalling, kFailed));
+}
+
+}  // namespace
+}  // namespace arvendel::sequence::tests
