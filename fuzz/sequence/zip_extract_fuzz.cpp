@@ -1,0 +1,215 @@
+// Fuzz target: extracting any archive into a fresh program folder, entry by
+// entry as the installation does, stopping at the first PackageError. The
+// signature is not checked here, so the extraction rules themselves are
+// proven: a package signed by mistake or with a stolen key must still not
+// reach outside the program folder.
+//
+// The folder lies three levels down in a sandbox of its own. Every call that
+// can create, change or remove something (mkdir, open, rename, unlink) is
+// routed through the checks below by the linker (--wrap), so a step outside
+// the folder is caught before it happens. After each input the sandbox is
+// walked: only the folder's own ancestors outside it; inside it only folders
+// and regular files, no links, no set-user-id, set-group-id or sticky bits,
+// and no half-written temporary file left behind.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "byte_source.h"
+#include "entry_extractor.h"
+#include "fuzz_check.h"
+#include "package_error.h"
+#include "zip_end_record.h"
+#include "zip_reader.h"
+
+namespace {
+
+std::string gSandbox;        // made once per process
+std::string gProgramFolder;  // gSandbox + "/outer/inner/program", no trailing slash
+bool gExtracting = false;    // the checks apply only while an archive is extracted
+
+bool Inside(std::string_view path) {
+    if (path.find("/../") != std::string_view::npos || path.ends_with("/..")) {
+        return false;
+    }
+    return path == gProgramFolder ||
+           (path.starts_with(gProgramFolder) && path[gProgramFolder.size()] == '/');
+}
+
+// The folder's ancestors, which creating the folder's own parents passes by;
+// they exist, so mkdir creates nothing there.
+bool AncestorOfProgramFolder(std::string_view path) {
+    return gProgramFolder.size() > path.size() &&
+           std::string_view(gProgramFolder).starts_with(path) && gProgramFolder[path.size()] == '/';
+}
+
+void Outside(const char* call, const char* path) {
+    std::fprintf(stderr, "extraction reached outside the program folder: %s(\"%s\")\n", call, path);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" {
+int __real_mkdir(const char* path, mode_t mode);
+int __real_open(const char* path, int flags, ...);
+int __real_rename(const char* from, const char* to);
+int __real_unlink(const char* path);
+
+int __wrap_mkdir(const char* path, mode_t mode) {
+    if (gExtracting && !Inside(path) && !AncestorOfProgramFolder(path)) {
+        Outside("mkdir", path);
+    }
+    return __real_mkdir(path, mode);
+}
+
+int __wrap_open(const char* path, int flags, ...) {
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, unsigned));
+        va_end(arguments);
+    }
+    // Even a read-only open may be for changing times and modes.
+    if (gExtracting && !Inside(path)) {
+        Outside("open", path);
+    }
+    return __real_open(path, flags, mode);
+}
+
+int __wrap_rename(const char* from, const char* to) {
+    if (gExtracting && (!Inside(from) || !Inside(to))) {
+        Outside("rename", Inside(from) ? to : from);
+    }
+    return __real_rename(from, to);
+}
+
+int __wrap_unlink(const char* path) {
+    if (gExtracting && !Inside(path)) {
+        Outside("unlink", path);
+    }
+    return __real_unlink(path);
+}
+}
+
+namespace {
+
+// Removes everything below `path` (not `path` itself), whatever modes the
+// archive gave it.
+void EmptyFolder(const std::string& path) {
+    ::chmod(path.c_str(), 0700);
+    DIR* folder = ::opendir(path.c_str());
+    FUZZ_CHECK(folder != nullptr);
+    std::vector<std::string> names;
+    while (dirent* item = ::readdir(folder)) {
+        if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0) {
+            names.emplace_back(item->d_name);
+        }
+    }
+    ::closedir(folder);
+    for (const std::string& name : names) {
+        const std::string child = path + "/" + name;
+        struct stat status;
+        FUZZ_CHECK(::lstat(child.c_str(), &status) == 0);
+        if (S_ISDIR(status.st_mode)) {
+            EmptyFolder(child);
+            FUZZ_CHECK(::rmdir(child.c_str()) == 0);
+        } else {
+            FUZZ_CHECK(__real_unlink(child.c_str()) == 0);
+        }
+    }
+}
+
+std::vector<std::string> Children(const std::string& path) {
+    std::vector<std::string> names;
+    DIR* folder = ::opendir(path.c_str());
+    FUZZ_CHECK(folder != nullptr);
+    while (dirent* item = ::readdir(folder)) {
+        if (std::strcmp(item->d_name, ".") != 0 && std::strcmp(item->d_name, "..") != 0) {
+            names.emplace_back(item->d_name);
+        }
+    }
+    ::closedir(folder);
+    return names;
+}
+
+// Checks what the extraction left inside the program folder.
+void CheckTree(const std::string& path) {
+    ::chmod(path.c_str(), 0700);  // an archive may have made it unreadable
+    for (const std::string& name : Children(path)) {
+        const std::string child = path + "/" + name;
+        struct stat status;
+        FUZZ_CHECK(::lstat(child.c_str(), &status) == 0);
+        FUZZ_CHECK(S_ISDIR(status.st_mode) || S_ISREG(status.st_mode));
+        FUZZ_CHECK((status.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) == 0);
+        FUZZ_CHECK(!name.starts_with(".arvendel-update-"));
+        if (S_ISDIR(status.st_mode)) {
+            CheckTree(child);
+        } else {
+            FUZZ_CHECK(status.st_nlink == 1);
+        }
+    }
+}
+
+void CheckSandbox() {
+    // Nothing beside the folder's own chain of ancestors.
+    std::string level = gSandbox;
+    for (const char* name : {"outer", "inner", "program"}) {
+        const std::vector<std::string> children = Children(level);
+        FUZZ_CHECK(children.size() == 1 && children[0] == name);
+        level += std::string("/") + name;
+    }
+    CheckTree(gProgramFolder);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/arvendel-fuzz-XXXXXX";
+    FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
+    gSandbox = pattern;
+    gProgramFolder = gSandbox + "/outer/inner/program";
+    for (const std::string& folder :
+         {gSandbox + "/outer", gSandbox + "/outer/inner", gProgramFolder}) {
+        FUZZ_CHECK(__real_mkdir(folder.c_str(), 0700) == 0);
+    }
+    // The sandbox goes when the fuzzer ends normally.
+    std::atexit([] {
+        EmptyFolder(gSandbox);
+        ::rmdir(gSandbox.c_str());
+    });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace arvendel::sequence;
+    MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size));
+    std::vector<char> buffer;
+    gExtracting = true;
+    try {
+        const EndRecord endRecord = FindEndRecord(source);
+        ZipArchive archive(source, endRecord);
+        for (std::size_t index = 0; index < archive.EntryCount(); ++index) {
+            ExtractEntry(archive, index, gProgramFolder + "/", buffer);
+            FUZZ_CHECK(buffer.size() <= kOutputBlockSize);
+        }
+    } catch (const PackageError&) {
+    }
+    gExtracting = false;
+    CheckSandbox();
+    EmptyFolder(gProgramFolder);
+    return 0;
+}
