@@ -102,6 +102,12 @@ class CurlRequest : public HttpRequest {
     }
 
     std::size_t Read(char* buffer, std::size_t size) override {
+        if (method_ == "HEAD") {
+            // A HEAD response has no body, whatever length it announces. The
+            // method is sent by name (not as curl's HEAD) so that a body given
+            // with the request goes out as on every other method.
+            return 0;
+        }
         readingBody_ = true;
         waitStart_ = Clock::now();
         while (pendingOffset_ == pending_.size()) {
@@ -170,9 +176,6 @@ class CurlRequest : public HttpRequest {
         }
         AppendHeader("Accept:");
 
-        if (method_ == "HEAD") {
-            Set(CURLOPT_NOBODY, 1L);
-        }
         if (!body.empty() || method_ == "POST") {
             if (!hasContentType) {
                 AppendHeader("Content-Type:");

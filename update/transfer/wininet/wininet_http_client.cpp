@@ -44,6 +44,20 @@ std::optional<std::uint32_t> QueryNumber(HINTERNET request, DWORD info) {
     return static_cast<std::uint32_t>(value);
 }
 
+void SetTimeout(HINTERNET handle, DWORD option, std::chrono::milliseconds timeout) {
+    DWORD milliseconds = static_cast<DWORD>(timeout.count());
+    if (!InternetSetOptionA(handle, option, &milliseconds, sizeof milliseconds)) {
+        ThrowLastError();
+    }
+}
+
+// Every handle gets the timeouts itself rather than relying on inheritance
+// from the session, which not every WinInet implementation provides.
+void SetTimeouts(HINTERNET handle, const HttpTimeouts& timeouts) {
+    SetTimeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, timeouts.connect);
+    SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, timeouts.receive);
+}
+
 class WinInetRequest : public HttpRequest {
   public:
     explicit WinInetRequest(InternetHandle handle) : handle_(std::move(handle)) {}
@@ -69,8 +83,19 @@ class WinInetRequest : public HttpRequest {
     }
 
     std::size_t Read(char* buffer, std::size_t size) override {
+        // A plain read waits until the whole size has arrived; asking first
+        // what is there hands over each piece as it comes, so a stalled or
+        // broken response keeps every byte that did arrive.
+        DWORD available = 0;
+        if (!InternetQueryDataAvailable(Handle(), &available, 0, 0)) {
+            ThrowLastError();
+        }
+        if (available == 0) {
+            return 0;
+        }
         DWORD read = 0;
-        if (!InternetReadFile(Handle(), buffer, ToDword(size), &read)) {
+        const DWORD wanted = available < ToDword(size) ? available : ToDword(size);
+        if (!InternetReadFile(Handle(), buffer, wanted, &read)) {
             ThrowLastError();
         }
         return read;
@@ -104,7 +129,8 @@ class WinInetRequest : public HttpRequest {
 
 class WinInetConnection : public HttpConnection {
   public:
-    explicit WinInetConnection(InternetHandle handle) : handle_(std::move(handle)) {}
+    WinInetConnection(InternetHandle handle, const HttpTimeouts& timeouts)
+        : handle_(std::move(handle)), timeouts_(timeouts) {}
 
     std::unique_ptr<HttpRequest> OpenRequest(std::string_view method,
                                              std::string_view object) override {
@@ -118,16 +144,19 @@ class WinInetConnection : public HttpConnection {
         if (!request) {
             ThrowLastError();
         }
+        SetTimeouts(static_cast<HINTERNET>(request.get()), timeouts_);
         return std::make_unique<WinInetRequest>(std::move(request));
     }
 
   private:
     InternetHandle handle_;
+    HttpTimeouts timeouts_;
 };
 
 class WinInetSession : public HttpSession {
   public:
-    explicit WinInetSession(InternetHandle handle) : handle_(std::move(handle)) {}
+    WinInetSession(InternetHandle handle, const HttpTimeouts& timeouts)
+        : handle_(std::move(handle)), timeouts_(timeouts) {}
 
     std::unique_ptr<HttpConnection> Connect(std::string_view server, std::uint16_t port) override {
         const std::string serverText(server);
@@ -137,19 +166,14 @@ class WinInetSession : public HttpSession {
         if (!connection) {
             ThrowLastError();
         }
-        return std::make_unique<WinInetConnection>(std::move(connection));
+        SetTimeouts(static_cast<HINTERNET>(connection.get()), timeouts_);
+        return std::make_unique<WinInetConnection>(std::move(connection), timeouts_);
     }
 
   private:
     InternetHandle handle_;
+    HttpTimeouts timeouts_;
 };
-
-void SetTimeout(HINTERNET session, DWORD option, std::chrono::milliseconds timeout) {
-    DWORD milliseconds = static_cast<DWORD>(timeout.count());
-    if (!InternetSetOptionA(session, option, &milliseconds, sizeof milliseconds)) {
-        ThrowLastError();
-    }
-}
 
 }  // namespace
 
@@ -159,12 +183,10 @@ std::unique_ptr<HttpSession> WinInetHttpClient::OpenSession() {
     if (!session) {
         ThrowLastError();
     }
-    // Handles opened from the session inherit its timeouts: a server that
-    // accepts and then never answers ends the transfer instead of hanging it.
-    const auto handle = static_cast<HINTERNET>(session.get());
-    SetTimeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, timeouts_.connect);
-    SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, timeouts_.receive);
-    return std::make_unique<WinInetSession>(std::move(session));
+    // A server that accepts and then never answers, or stalls in the body,
+    // ends the transfer by a timeout instead of hanging it.
+    SetTimeouts(static_cast<HINTERNET>(session.get()), timeouts_);
+    return std::make_unique<WinInetSession>(std::move(session), timeouts_);
 }
 
 }  // namespace arvendel::transfer

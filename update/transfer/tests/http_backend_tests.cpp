@@ -1,0 +1,295 @@
+// The platform backend of this build (WinInet on Windows, libcurl on Linux)
+// against the scripted loopback server: the same cases on both builds.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "download_url.h"
+#include "http_test_server.h"
+#include "window_recorder.h"
+
+namespace arvendel::transfer {
+namespace {
+
+using ::testing::Contains;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
+using testsupport::HttpResponse;
+using testsupport::HttpTestServer;
+using testsupport::ScriptedReply;
+
+namespace fs = std::filesystem;
+
+constexpr const char* kAgentLine =
+    "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0; (R1 1.3))\r\n";
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A body that shows misplaced or lost bytes.
+std::string Pattern(std::size_t size) {
+    std::string body(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        body[i] = static_cast<char>('a' + (i * 7 + i / 26) % 26);
+    }
+    return body;
+}
+
+class HttpBackendTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("http_backend_" +
+                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        // Short timeouts, so that the stalled cases end quickly.
+        HttpTimeouts timeouts;
+        timeouts.connect = std::chrono::milliseconds(3000);
+        timeouts.receive = std::chrono::milliseconds(800);
+        ports_ = PlatformTransferPorts(window_.messageBoxes(), timeouts);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    DownloadRequest Request(std::string targetPath, std::string path = "/download.php?id=1") {
+        DownloadRequest request;
+        request.url = server_.Url(path);
+        request.targetPath = std::move(targetPath);
+        request.transferId = 1;
+        request.statusOut = &status_;
+        request.progressBar = &window_.progressBar();
+        request.statusBar = &window_.statusBar();
+        request.displayName = "page";
+        return request;
+    }
+    std::string Target() const { return (dir_ / "Arvendel.zip").string(); }
+    std::vector<std::string> Messages() const {
+        std::vector<std::string> messages;
+        for (const std::string& op : window_.Operations()) {
+            if (op.rfind("message ", 0) == 0) {
+                messages.push_back(op);
+            }
+        }
+        return messages;
+    }
+
+    HttpTestServer server_;
+    window::WindowRecorder window_;
+    TransferPorts ports_;
+    fs::path dir_;
+    std::int32_t status_ = 12345;
+};
+
+TEST_F(HttpBackendTest, FileModeWithContentLengthStoresTheBodyAndSendsTheRequest) {
+    const std::string body = Pattern(100000);
+    server_.Enqueue({HttpResponse("HTTP/1.0 200 OK", {"Content-Length: 100000"}, body)});
+    DownloadRequest request = Request(Target());
+    EXPECT_EQ(DownloadUrl(request, ports_), "");
+
+    EXPECT_EQ(ReadFile(Target()), body);
+    EXPECT_EQ(status_, 12345);
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
+    const std::vector<std::string> ops = window_.Operations();
+    EXPECT_THAT(ops, Contains("progress.range32 0 100000"));
+    EXPECT_THAT(ops, Contains("progress.pos 100000"));
+    EXPECT_THAT(ops, Contains("status.part 2 97 KB von 97 KB"));
+    EXPECT_THAT(ops, Contains("status.part 3 100 %"));
+    // Every read delivered at most 4,096 bytes: the positions grow by no more.
+    std::uint32_t last = 0;
+    for (const std::string& op : ops) {
+        if (op.rfind("progress.pos ", 0) == 0) {
+            const auto position = static_cast<std::uint32_t>(std::stoul(op.substr(13)));
+            EXPECT_LE(position - last, 4096u) << op;
+            last = position;
+        }
+    }
+    EXPECT_EQ(ops.back(), "status.part 4 ");
+
+    const std::vector<std::string> requests = server_.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_THAT(requests[0], StartsWith("GET /download.php?id=1 HTTP/1.0\r\n"));
+    EXPECT_THAT(requests[0], HasSubstr(kAgentLine));
+    EXPECT_THAT(requests[0], EndsWith("\r\n\r\n"));
+}
+
+TEST_F(HttpBackendTest, MemoryModeWithoutContentLengthReturnsHeaderBlockAndBody) {
+    const std::string head = "HTTP/1.0 200 OK\r\nContent-Type: text/html\r\n\r\n";
+    const std::string body = Pattern(9000);
+    server_.Enqueue({head + body});
+    DownloadRequest request = Request("");
+    request.expectedSize = 4500;
+    EXPECT_EQ(DownloadUrl(request, ports_), head + body);
+    EXPECT_EQ(status_, 12345);
+    const std::vector<std::string> ops = window_.Operations();
+    // More bytes than expected: the percentage passes 100.
+    EXPECT_THAT(ops, Contains("progress.range32 0 4500"));
+    EXPECT_THAT(ops, Contains("status.part 3 200 %"));
+    EXPECT_EQ(ops.back(), "progress.hide");
+}
+
+TEST_F(HttpBackendTest, RedirectIsNotFollowed) {
+    const std::string head =
+        "HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:1/elsewhere\r\nContent-Length: 5\r\n\r\n";
+    server_.Enqueue({head + "moved"});
+    EXPECT_EQ(DownloadUrl(Request(""), ports_), head + "moved");
+    EXPECT_EQ(DownloadUrl(Request(Target()), ports_), "");
+    EXPECT_EQ(ReadFile(Target()), "moved");
+    EXPECT_EQ(server_.Requests().size(), 2u);
+    EXPECT_EQ(status_, 12345);
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
+}
+
+TEST_F(HttpBackendTest, ErrorStatusTouchesNoFile) {
+    server_.Enqueue({HttpResponse("HTTP/1.0 404 Not Found", {"Content-Length: 9"}, "not found")});
+    EXPECT_EQ(DownloadUrl(Request(Target()), ports_), "");
+    EXPECT_EQ(status_, 404);
+    EXPECT_FALSE(fs::exists(Target()));
+
+    std::ofstream(Target(), std::ios::binary) << "the old package";
+    status_ = 12345;
+    EXPECT_EQ(DownloadUrl(Request(Target()), ports_), "");
+    EXPECT_EQ(status_, 404);
+    EXPECT_EQ(ReadFile(Target()), "the old package");
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
+}
+
+TEST_F(HttpBackendTest, MemoryModeBodyEndsAtANulByteAndFileModeKeepsIt) {
+    const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: 7\r\n\r\n";
+    const std::string body("abc\0def", 7);
+    server_.Enqueue({head + body});
+    EXPECT_EQ(DownloadUrl(Request(""), ports_), head + "abc");
+    EXPECT_EQ(DownloadUrl(Request(Target()), ports_), "");
+    EXPECT_EQ(ReadFile(Target()), body);
+}
+
+TEST_F(HttpBackendTest, HeaderBlockLongerThanTheQueryRoomComesWhole) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 60; ++i) {
+        lines.push_back("X-Filler-" + std::to_string(i) + ": " + std::string(100, 'f'));
+    }
+    lines.push_back("Content-Length: 4");
+    const std::string response = HttpResponse("HTTP/1.0 200 OK", lines, "body");
+    ASSERT_GT(response.size(), 6000u);
+    server_.Enqueue({response});
+    EXPECT_EQ(DownloadUrl(Request(""), ports_), response);
+}
+
+TEST_F(HttpBackendTest, ResetInTheBodyKeepsThePartialFileClosed) {
+    const std::string body = Pattern(200000);
+    server_.Enqueue(
+        {HttpResponse("HTTP/1.0 200 OK", {"Content-Length: 200000"}, body.substr(0, 50000)),
+         ScriptedReply::Ending::Reset, std::chrono::milliseconds(300)});
+    EXPECT_EQ(DownloadUrl(Request(Target()), ports_), "");
+    EXPECT_EQ(status_, 12345);
+    EXPECT_EQ(Messages().size(), 1u);
+    const std::string stored = ReadFile(Target());
+    EXPECT_LE(stored.size(), 50000u);
+    EXPECT_EQ(stored, body.substr(0, stored.size()));
+    // Closed: nothing holds the file any more.
+    EXPECT_TRUE(fs::remove(Target()));
+    EXPECT_EQ(window_.Operations().back(), "status.part 4 ");
+}
+
+TEST_F(HttpBackendTest, StalledServerEndsByTheReceiveTimeout) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"silent after the request", ""},
+        {"silent in the body",
+         HttpResponse("HTTP/1.0 200 OK", {"Content-Length: 10000"}, "first bytes")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_.Clear();
+        server_.Enqueue({c.bytes, ScriptedReply::Ending::Stall});
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(DownloadUrl(Request(Target()), ports_), "");
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::seconds(20));
+        EXPECT_EQ(status_, 12345);
+        EXPECT_EQ(Messages().size(), 1u);
+        server_.ReleaseStalls();
+    }
+    // The second case had opened the file: what arrived is kept.
+    EXPECT_EQ(ReadFile(Target()), "first bytes");
+}
+
+TEST_F(HttpBackendTest, RefusedConnectionIsShownAndWritesNoStatus) {
+    DownloadRequest request = Request(Target());
+    request.url =
+        "http://127.0.0.1:" + std::to_string(HttpTestServer::RefusedPort()) + "/download.php";
+    EXPECT_EQ(DownloadUrl(request, ports_), "");
+    EXPECT_EQ(status_, 12345);
+    const std::vector<std::string> messages = Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_GT(messages[0].size(), std::string("message ''").size());
+    EXPECT_FALSE(fs::exists(Target()));
+    const std::vector<std::string> ops = window_.Operations();
+    EXPECT_THAT(std::vector<std::string>(ops.end() - 5, ops.end()),
+                ::testing::ElementsAre("progress.hide", "status.part 1 ", "status.part 2 ",
+                                       "status.part 3 ", "status.part 4 "));
+}
+
+TEST_F(HttpBackendTest, CancelFlagSetBeforeTheFirstBlockDeletesTheFile) {
+    server_.Enqueue({HttpResponse("HTTP/1.0 200 OK", {"Content-Length: 5000"}, Pattern(5000))});
+    const std::atomic<bool> cancel{true};
+    DownloadRequest request = Request(Target());
+    request.cancelFlag = &cancel;
+    EXPECT_EQ(DownloadUrl(request, ports_), "");
+    EXPECT_EQ(status_, -1);
+    EXPECT_FALSE(fs::exists(Target()));
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
+}
+
+TEST_F(HttpBackendTest, EveryVerbGoesOutByNameWithTheHeaderAndBodyAsGiven) {
+    const char* const kMethods[] = {"POST", "GET", "HEAD", "PUT", "LINK", "DELETE", "UNLINK"};
+    server_.Enqueue({HttpResponse("HTTP/1.0 200 OK", {"Content-Length: 0"}, "")});
+    for (HttpVerb verb = 0; verb <= 6; ++verb) {
+        DownloadRequest request = Request("", "/plugin/search.php?q=a%20b");
+        request.verb = verb;
+        request.headers = "X-Site-Token: 12ab";
+        request.body = "artist=x&title=y";
+        DownloadUrl(request, ports_);
+    }
+    const std::vector<std::string> requests = server_.Requests();
+    ASSERT_EQ(requests.size(), 7u);
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(kMethods[i]);
+        EXPECT_THAT(requests[i], StartsWith(std::string(kMethods[i]) +
+                                            " /plugin/search.php?q=a%20b HTTP/1.0\r\n"));
+        EXPECT_THAT(requests[i], HasSubstr("\r\nX-Site-Token: 12ab\r\n"));
+        EXPECT_THAT(requests[i], HasSubstr(kAgentLine));
+        EXPECT_THAT(requests[i], HasSubstr("\r\nContent-Length: 16\r\n"));
+        EXPECT_THAT(requests[i], EndsWith("\r\n\r\nartist=x&title=y"));
+    }
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
+}
+
+TEST_F(HttpBackendTest, AnExtraUserAgentLineReplacesTheAgent) {
+    server_.Enqueue({HttpResponse("HTTP/1.0 200 OK", {"Content-Length: 2"}, "ok")});
+    DownloadRequest request = Request(Target());
+    request.headers = "User-Agent: Arvendel Update";
+    DownloadUrl(request, ports_);
+    const std::vector<std::string> requests = server_.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_THAT(requests[0], StartsWith("GET /download.php?id=1 HTTP/1.0\r\n"));
+    EXPECT_THAT(requests[0], HasSubstr("\r\nUser-Agent: Arvendel Update\r\n"));
+    EXPECT_THAT(requests[0], Not(HasSubstr("Mozilla")));
+    EXPECT_EQ(ReadFile(Target()), "ok");
+}
+
+}  // namespace
+}  // namespace arvendel::transfer
