@@ -46,13 +46,13 @@ struct ZipTestEntry {
 };
 
 struct ZipEndOverrides {
-    std::optional<std::uint16_t> diskNumber;
-    std::optional<std::uint16_t> directoryDisk;
-    std::optional<std::uint16_t> entriesOnDisk;
-    std::optional<std::uint16_t> entryCount;
-    std::optional<std::uint32_t> directorySize;
-    std::optional<std::uint32_t> directoryOffset;
-    std::optional<std::uint16_t> commentLength;
+    std::optional<std::uint16_t> diskNumber = std::nullopt;
+    std::optional<std::uint16_t> directoryDisk = std::nullopt;
+    std::optional<std::uint16_t> entriesOnDisk = std::nullopt;
+    std::optional<std::uint16_t> entryCount = std::nullopt;
+    std::optional<std::uint32_t> directorySize = std::nullopt;
+    std::optional<std::uint32_t> directoryOffset = std::nullopt;
+    std::optional<std::uint16_t> commentLength = std::nullopt;
 };
 
 // Where the parts of a written archive lie, for tests that change bytes.
