@@ -15,6 +15,10 @@ class TextWriter {
     explicit TextWriter(char* buffer) : buffer_(buffer) { buffer_[0] = '\0'; }
 
     void Append(std::string_view text) {
+        // An empty view may carry a null pointer, which memcpy must not see.
+        if (text.empty()) {
+            return;
+        }
         std::memcpy(buffer_ + length_, text.data(), text.size());
         length_ += text.size();
         buffer_[length_] = '\0';
