@@ -5,6 +5,7 @@
 // possibly a failed send or a network failure part way. The engine must compose the response text
 // without reading or writing outside its buffers, and the text must be what the plug-ins take as a
 // page: the header block, then the body up to its first NUL byte.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -196,8 +197,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string bodyText = body.substr(0, body.find('\0'));
 
+    const std::vector<std::string> operations = window.Operations();
+    const bool messageShown = !operations.empty() && operations.back().starts_with("message ");
     if (script.failSend) {
         FUZZ_CHECK(text.empty());
+        FUZZ_CHECK(status == statusUnset);
         FUZZ_CHECK(!script.bodyTouched);
     } else if (script.status >= 400) {
         FUZZ_CHECK(text.empty());
@@ -206,14 +210,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (script.throwOnRead) {
         FUZZ_CHECK(text.empty());
         FUZZ_CHECK(status == statusUnset);
+        FUZZ_CHECK(std::find(operations.begin(), operations.end(),
+                             "message 'The connection with the server was reset'") !=
+                   operations.end());
     } else {
         FUZZ_CHECK(status == statusUnset);
+        FUZZ_CHECK(!messageShown);
         FUZZ_CHECK(script.readsServed == script.reads.size());
-        // A text: no NUL inside, and the body ends it.
-        FUZZ_CHECK(text.find('\0') == std::string::npos);
-        FUZZ_CHECK(text.size() >= bodyText.size());
-        FUZZ_CHECK(text.compare(text.size() - bodyText.size(), bodyText.size(), bodyText) == 0);
-        FUZZ_CHECK(text.size() <= script.rawHeaders.size() + bodyText.size());
+        // The page text: the whole header block, then the body, as one text
+        // that ends at its first NUL byte.
+        std::string expected = script.rawHeaders + bodyText;
+        expected.resize(std::strlen(expected.c_str()));
+        FUZZ_CHECK(text == expected);
     }
     return 0;
 }
