@@ -77,6 +77,7 @@ class Win32OutputFile : public OutputFile {
             throw PackageError("cannot write " + targetPath_ + ": " +
                                SystemErrorText(GetLastError()));
         }
+        RequireReplaceable();
         // Fails for a file in use or read-only: the old file then stays.
         if (!MoveFileExA(temporaryPath_.c_str(), targetPath_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
             throw PackageError("cannot replace " + targetPath_ + ": " +
@@ -87,6 +88,27 @@ class Win32OutputFile : public OutputFile {
     }
 
   private:
+    // An existing target must open for writing as an overwrite would open it,
+    // shared for reading only: a file that another program holds (a running
+    // program's file), a read-only file or a folder fails here. The move
+    // alone does not catch each of these on every system.
+    void RequireReplaceable() const {
+        // Checked by name too: a process with administrative rights may open
+        // a read-only file for writing on some systems.
+        const DWORD attributes = GetFileAttributesA(targetPath_.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+            throw PackageError("cannot replace " + targetPath_ + ": it is read-only");
+        }
+        UniqueHandle probe(CreateFileA(targetPath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!probe.Valid()) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND) {
+                throw PackageError("cannot replace " + targetPath_ + ": " + SystemErrorText(error));
+            }
+        }
+    }
+
     UniqueHandle handle_;
     std::string temporaryPath_;
     std::string targetPath_;
