@@ -84,6 +84,32 @@ serve() {
   fail "server did not start"
 }
 
+# serveStalling: answers with a large length, sends a little and then holds
+# the connection open, so that the download is still running when the test
+# closes the window.
+serveStalling() {
+  local port; port=$(freePort)
+  python3 - "$port" >"$dir/server.log" 2>&1 <<'PY' &
+import http.server, sys, time
+class Handler(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        self.send_response(200)
+        self.send_header("Content-Length", str(100 * 1024 * 1024))
+        self.end_headers()
+        self.wfile.write(b"PK" * 32768)
+        self.wfile.flush()
+        time.sleep(600)
+http.server.HTTPServer(("127.0.0.1", int(sys.argv[1])), Handler).serve_forever()
+PY
+  pids+=($!)
+  url="http://127.0.0.1:$port/download.php?id=1"
+  for _ in $(seq 50); do
+    python3 -c "import socket; socket.create_connection(('127.0.0.1',$port),1)" 2>/dev/null && return
+    sleep 0.1
+  done
+  fail "server did not start"
+}
+
 noServer() { url="http://127.0.0.1:$(freePort)/download.php?id=1"; }
 
 # run KEY: starts Update against $url with KEY.
@@ -180,6 +206,18 @@ waitFor 20 '[ -e "$dir/program/host-started" ]' || fail "host not started"
 sleep 1.5
 check '[ ! -s "$dir/status.log" ]' "the update began although the window was closed"
 check '! grep -q "GET " "$dir/server.log"' "a download although the window was closed"
+check 'unchanged' "files changed"
+
+# The worker is blocked in the download when the window closes: the host
+# starts and the program ends without waiting for it.
+newCase closed-during-download
+serveStalling
+run "$publisherKey"
+waitFor 30 'statusLogHas "Downloading Arvendel.zip..."' || fail "the download did not begin"
+waitFor 10 'grep -q "GET /download.php?id=1" "$dir/server.log"' || fail "package not requested"
+sleep 1
+closeAndCheckHost
+check '! statusLogHas "Installing Arvendel..."' "the installation began after the window closed"
 check 'unchanged' "files changed"
 
 if [ $failures -ne 0 ]; then
