@@ -46,10 +46,26 @@ struct ListPageFixture {
     std::size_t covers = 0;
 };
 
-const ListPageFixture& ListPageOf(std::size_t size) {
+// Markup between two covers on a busier page: the cover's thumbnail rows and
+// uploader lines, none of it holding a marker.
+std::string RowExtras(std::size_t index) {
+    std::string extras;
+    for (int i = 0; i < 8; ++i) {
+        extras += "<tr><td class=thumb><img src=\"/thumbs/" + std::to_string(index) + "_" +
+                  std::to_string(i) +
+                  ".jpg\" width=100 height=100 alt=\"\"></td><td class=info>uploaded by "
+                  "<b>someone</b> on 2004-05-06, 1234 views</td></tr>\n";
+    }
+    return extras;
+}
+
+// A list page of about `size` bytes; `busy` puts the extra rows after every
+// cover, so that the page holds fewer covers for its size.
+const ListPageFixture& ListPageOf(std::size_t size, bool busy) {
     static std::vector<std::pair<std::size_t, ListPageFixture>> made;
+    const std::size_t key = size * 2 + (busy ? 1 : 0);
     for (const auto& entry : made) {
-        if (entry.first == size) {
+        if (entry.first == key) {
             return entry.second;
         }
     }
@@ -61,10 +77,13 @@ const ListPageFixture& ListPageOf(std::size_t size) {
             CoverTable(HERON_HOST, "Artist " + std::to_string(fixture.covers) + " - Album Title ",
                        IdsOf(fixture.covers));
         covers += "</td></tr>\n";
+        if (busy) {
+            covers += RowExtras(fixture.covers);
+        }
         ++fixture.covers;
     }
     fixture.page = ListPage(covers, NextPageLink(HERON_HOST, "2"));
-    made.emplace_back(size, std::move(fixture));
+    made.emplace_back(key, std::move(fixture));
     return made.back().second;
 }
 
@@ -79,7 +98,8 @@ std::string ViewPageOf(std::size_t size) {
 }
 
 void BM_StrlenListPage(benchmark::State& state) {
-    const std::string& page = ListPageOf(static_cast<std::size_t>(state.range(0)) * kMiB).page;
+    const std::string& page =
+        ListPageOf(static_cast<std::size_t>(state.range(0)) * kMiB, state.range(1) != 0).page;
     for (auto _ : state) {
         benchmark::DoNotOptimize(std::strlen(page.c_str()));
     }
@@ -87,7 +107,8 @@ void BM_StrlenListPage(benchmark::State& state) {
 }
 
 void BM_ListCovers(benchmark::State& state) {
-    const ListPageFixture& fixture = ListPageOf(static_cast<std::size_t>(state.range(0)) * kMiB);
+    const ListPageFixture& fixture =
+        ListPageOf(static_cast<std::size_t>(state.range(0)) * kMiB, state.range(1) != 0);
     std::vector<char> coverList(fixture.page.size() + 1);
     char url[512], headers[8], body[8];
     std::int32_t verb = 0, auxValue = 0;
@@ -136,8 +157,19 @@ void BM_GetImageURL(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_StrlenListPage)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ListCovers)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
+// Arguments: the page size in MiB, and 1 for the busier page.
+BENCHMARK(BM_StrlenListPage)
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Args({1, 1})
+    ->Args({8, 1})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListCovers)
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Args({1, 1})
+    ->Args({8, 1})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StrlenViewPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetImageURL)->Unit(benchmark::kMicrosecond);
 
