@@ -30,6 +30,9 @@ bool DownloadPackage(UpdateJob* job, const UpdateEnvironment& environment) {
     request.progressBar = job->progressBar;
     request.statusBar = job->statusBar;
     request.displayName = "";
+    if (environment.transferPorts == nullptr) {
+        return true;  // nothing to fetch with: the installation finds what is there
+    }
     try {
         transfer::DownloadUrlDiscardText(std::move(request), *environment.transferPorts);
     } catch (...) {

@@ -16,7 +16,8 @@ namespace arvendel::sequence {
 // the package's address and signing key, and the temporary folder that
 // receives the package.
 struct UpdateEnvironment {
-    // Borrowed; must outlive the worker. Never null for RunUpdate.
+    // Borrowed; must outlive the worker. Null: nothing is downloaded, and the
+    // installation takes whatever package lies in the temporary folder.
     const transfer::TransferPorts* transferPorts = nullptr;
     // Plain-http address of the package.
     std::string packageUrl;
