@@ -69,6 +69,10 @@ std::unique_ptr<ByteSource> OpenPackageFile(const std::string& path) {
     if (status.st_uid != ::geteuid()) {
         throw PackageError("the package " + path + " belongs to another user");
     }
+    // Others who may write it could change it between the check and its use.
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        throw PackageError("the package " + path + " can be changed by other users");
+    }
     return std::make_unique<PosixPackageFile>(std::move(fd),
                                               static_cast<std::uint64_t>(status.st_size));
 }

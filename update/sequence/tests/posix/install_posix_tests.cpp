@@ -139,6 +139,11 @@ TEST_F(PosixInstallTest, NamesFromCodePage437AndUtf8) {
 }
 
 TEST_F(PosixInstallTest, PackageMustBeTheUsersOwnRegularFile) {
+    // The package as the transfer engine leaves it is fine.
+    WriteBytes(job_.packagePath, Signed(ZipTestWriter().AddFile("own", "x").Build()));
+    ASSERT_EQ(::chmod(job_.packagePath.c_str(), 0600), 0);
+    EXPECT_TRUE(InstallPackage(&job_, PublisherKeyHex(), &reason_)) << reason_;
+
     const std::string package = Signed(ZipTestWriter().AddFile("a", "b").Build());
     const auto real = root_.path() / "real.zip";
     WriteBytes(real, package);
@@ -152,6 +157,14 @@ TEST_F(PosixInstallTest, PackageMustBeTheUsersOwnRegularFile) {
     EXPECT_THAT(reason_, testing::HasSubstr("not a regular file"));
     std::filesystem::remove(job_.packagePath);
 
+    for (const mode_t mode : {0664, 0646}) {
+        WriteBytes(job_.packagePath, package);
+        ASSERT_EQ(::chmod(job_.packagePath.c_str(), mode), 0);
+        EXPECT_FALSE(InstallPackage(&job_, PublisherKeyHex(), &reason_));
+        EXPECT_THAT(reason_, testing::HasSubstr("changed by other users"));
+        std::filesystem::remove(job_.packagePath);
+    }
+
     if (::geteuid() == 0) {
         // Only root can give a file away; as anyone else the case cannot arise
         // from the user's own actions.
@@ -161,6 +174,20 @@ TEST_F(PosixInstallTest, PackageMustBeTheUsersOwnRegularFile) {
         EXPECT_THAT(reason_, testing::HasSubstr("another user"));
     }
     EXPECT_FALSE(std::filesystem::exists(program() / "a"));
+}
+
+// The test writer's archives are ordinary ZIP archives to the zip tools too.
+TEST_F(PosixInstallTest, WriterArchivesPassUnzipsTest) {
+    ZipTestEntry described;
+    described.name = "described.txt";
+    described.data = std::string(100000, 'd');
+    described.dataDescriptor = true;
+    ZipTestWriter writer;
+    writer.AddDirectory("dir/").AddFile("dir/stored", "s", ZipMethod::Stored).Add(described);
+    const auto archive = root_.path() / "writer.zip";
+    WriteBytes(archive, Signed(writer.Build()));
+    const std::string command = "unzip -tq '" + archive.string() + "' >/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 // Archives made by the zip program: deflated and stored entries, folders, and
