@@ -11,7 +11,8 @@ TargetFile::~TargetFile() {
 
 bool TargetFile::Open(const std::string& path) {
     Close();
-    block_.reset(new (std::nothrow) char[kWriteBlock]);
+    block_.reset(new (std::nothrow) char[kWriteBlock + kPage]);
+    start_ = nullptr;
     if (!block_) {
         return false;
     }
@@ -31,7 +32,16 @@ bool TargetFile::Write(const char* data, std::size_t size) {
             return platform_file::WriteAll(handle_, data, size);
         }
     }
-    std::memcpy(block_.get() + filled_, data, size);
+    if (start_ == nullptr) {
+        // The engine reads every piece into the same place. When the block
+        // lies at the same offset within a page as that place, every copy
+        // stalls on false store-to-load dependencies (4K aliasing) and costs
+        // about twice as much; half a page apart it runs at full speed.
+        const auto source = reinterpret_cast<std::uintptr_t>(data) % kPage;
+        const auto block = reinterpret_cast<std::uintptr_t>(block_.get()) % kPage;
+        start_ = block_.get() + (source + kPage / 2 + kPage - block) % kPage;
+    }
+    std::memcpy(start_ + filled_, data, size);
     filled_ += size;
     return true;
 }
@@ -39,7 +49,7 @@ bool TargetFile::Write(const char* data, std::size_t size) {
 bool TargetFile::Flush() {
     const std::size_t size = filled_;
     filled_ = 0;
-    return size == 0 || platform_file::WriteAll(handle_, block_.get(), size);
+    return size == 0 || platform_file::WriteAll(handle_, start_, size);
 }
 
 bool TargetFile::Close() {

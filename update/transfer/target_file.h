@@ -28,7 +28,8 @@ bool Remove(const std::string& path);
 
 class TargetFile {
   public:
-    static constexpr std::size_t kWriteBlock = 64 * 1024;
+    static constexpr std::size_t kWriteBlock = 256 * 1024;
+    static constexpr std::size_t kPage = 4096;
 
     TargetFile() = default;
     ~TargetFile();
@@ -48,7 +49,9 @@ class TargetFile {
     bool Flush();
 
     platform_file::Handle handle_ = platform_file::kNoHandle;
+    // kWriteBlock bytes from start_, which lies within the first kPage bytes.
     std::unique_ptr<char[]> block_;
+    char* start_ = nullptr;
     std::size_t filled_ = 0;
 };
 

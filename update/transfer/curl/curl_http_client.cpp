@@ -17,6 +17,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// curl's receive buffer, and how much received data may wait to be read
+// before curl is paused.
+constexpr long kReceiveBuffer = 256 * 1024;
+constexpr std::size_t kPendingLimit = 512 * 1024;
+
 struct EasyCleanup {
     void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
 };
@@ -147,7 +152,7 @@ class CurlRequest : public HttpRequest {
         Set(CURLOPT_USERAGENT, kHttpAgent);
         Set(CURLOPT_NOSIGNAL, 1L);
         Set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeouts_.connect.count()));
-        Set(CURLOPT_BUFFERSIZE, 64L * 1024L);
+        Set(CURLOPT_BUFFERSIZE, kReceiveBuffer);
         Set(CURLOPT_HEADERFUNCTION, &CurlRequest::OnHeader);
         Set(CURLOPT_HEADERDATA, this);
         Set(CURLOPT_WRITEFUNCTION, &CurlRequest::OnBody);
@@ -292,15 +297,21 @@ class CurlRequest : public HttpRequest {
         return size;
     }
 
+    // Takes what curl delivers while little is waiting to be read, and pauses
+    // the delivery beyond that, so the memory held stays the same whatever
+    // the size of the body.
     static std::size_t OnBody(char* data, std::size_t, std::size_t size, void* self) {
         auto* request = static_cast<CurlRequest*>(self);
-        if (request->HasPending()) {
+        if (request->pending_.size() - request->pendingOffset_ >= kPendingLimit) {
             request->paused_ = true;
             return CURL_WRITEFUNC_PAUSE;
         }
         request->waitStart_ = Clock::now();
-        request->pending_.assign(data, data + size);
-        request->pendingOffset_ = 0;
+        if (request->pendingOffset_ == request->pending_.size()) {
+            request->pending_.clear();
+            request->pendingOffset_ = 0;
+        }
+        request->pending_.insert(request->pending_.end(), data, data + size);
         return size;
     }
 

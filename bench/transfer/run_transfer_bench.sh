@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Times a file-mode DownloadUrl (transfer_bench) against `curl -s -o FILE` of
+# the same 1 GiB file, served by a private nginx on a loopback port, several
+# runs each, and compares the engine's peak memory for a 1 GiB and a 64 MiB
+# body. nginx runs with a configuration, prefix and temporary folders of its
+# own under the work folder and is stopped when the script ends, however it
+# ends.
+#
+#     bench/transfer/run_transfer_bench.sh BUILD_DIR [RUNS]
+set -euo pipefail
+
+buildDir=$(cd "${1:?usage: $0 BUILD_DIR [RUNS]}" && pwd)
+runs=${2:-5}
+bench="$buildDir/bench/transfer/transfer_bench"
+[ -x "$bench" ] || { echo "build the target transfer_bench in $buildDir first" >&2; exit 2; }
+nginx=$(command -v nginx || echo /usr/sbin/nginx)
+[ -x "$nginx" ] || { echo "nginx is not installed" >&2; exit 2; }
+
+work="$buildDir/bench-transfer"
+rm -rf "$work"
+mkdir -p "$work"/{html,logs,temp,out}
+# Sparse: 1 GiB of zeros that take no disk space.
+truncate -s 1G "$work/html/large.bin"
+truncate -s 64M "$work/html/small.bin"
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+userLine=""
+[ "$(id -u)" = 0 ] && userLine="user root;"
+cat > "$work/nginx.conf" <<CONF
+$userLine
+worker_processes 1;
+daemon off;
+pid $work/logs/nginx.pid;
+error_log $work/logs/error.log warn;
+events { worker_connections 64; }
+http {
+  access_log off;
+  client_body_temp_path $work/temp/body;
+  proxy_temp_path $work/temp/proxy;
+  fastcgi_temp_path $work/temp/fastcgi;
+  uwsgi_temp_path $work/temp/uwsgi;
+  scgi_temp_path $work/temp/scgi;
+  sendfile on;
+  server {
+    listen 127.0.0.1:$port;
+    root $work/html;
+  }
+}
+CONF
+
+"$nginx" -p "$work" -c "$work/nginx.conf" -e "$work/logs/error.log" &
+nginxPid=$!
+stop() { kill "$nginxPid" 2>/dev/null || true; wait "$nginxPid" 2>/dev/null || true; }
+trap stop EXIT
+for _ in $(seq 50); do
+  curl -s -o /dev/null "http://127.0.0.1:$port/small.bin" && break
+  sleep 0.1
+done
+
+url="http://127.0.0.1:$port/large.bin"
+out="$work/out/large.bin"
+now() { date +%s.%N; }
+since() { awk -v end="$(now)" -v start="$1" 'BEGIN { printf "%.3f", end - start }'; }
+
+engineTimes=()
+curlTimes=()
+engineRss=()
+for run in $(seq "$runs"); do
+  rm -f "$out"
+  start=$(now)
+  curl -s -o "$out" "$url"
+  curlTimes+=("$(since "$start")")
+  [ "$(stat -c %s "$out")" = 1073741824 ] || { echo "curl: wrong size" >&2; exit 1; }
+
+  rm -f "$out"
+  start=$(now)
+  line=$("$bench" "$url" "$out")
+  engineTimes+=("$(since "$start")")
+  engineRss+=("$(echo "$line" | awk '{print $4}')")
+  [ "$(stat -c %s "$out")" = 1073741824 ] || { echo "transfer_bench: wrong size" >&2; exit 1; }
+  echo "run $run: curl ${curlTimes[-1]} s, DownloadUrl ${engineTimes[-1]} s, max RSS ${engineRss[-1]} KB"
+done
+rm -f "$out"
+
+smallLine=$("$bench" "http://127.0.0.1:$port/small.bin" "$work/out/small.bin")
+smallRss=$(echo "$smallLine" | awk '{print $4}')
+rm -f "$work/out/small.bin"
+
+median() { printf '%s\n' "$@" | sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+curlMedian=$(median "${curlTimes[@]}")
+engineMedian=$(median "${engineTimes[@]}")
+echo "median of $runs runs, 1 GiB: curl $curlMedian s, DownloadUrl $engineMedian s," \
+     "ratio $(awk -v e="$engineMedian" -v c="$curlMedian" 'BEGIN { printf "%.3f", e / c }')"
+echo "DownloadUrl max RSS: 1 GiB body $(median "${engineRss[@]}") KB, 64 MiB body $smallRss KB"

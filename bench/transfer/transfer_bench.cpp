@@ -1,0 +1,75 @@
+// One file-mode DownloadUrl of an address into a file, through this build's
+// HTTP client, with a display that takes every operation and keeps nothing.
+// Prints the wall time and the peak resident memory of the process, so that a
+// script can set them against another client fetching the same address.
+//
+//     transfer_bench URL TARGET
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string_view>
+
+#include "download_url.h"
+
+namespace {
+
+using namespace arvendel;
+
+class NullProgressBar : public window::ProgressBar {
+  public:
+    void SetPosition(std::uint32_t) override {}
+    void SetRange(std::uint16_t, std::uint16_t) override {}
+    void SetRange32(std::uint32_t, std::uint32_t) override {}
+    void Show() override {}
+    void Hide() override {}
+};
+
+class NullStatusBar : public window::StatusBar {
+  public:
+    void SetPartText(int, std::string_view) override {}
+    void Show() override {}
+    void Hide() override {}
+};
+
+class StderrMessageBoxes : public window::MessageBoxes {
+  public:
+    void ShowMessage(std::string_view text) override {
+        std::fprintf(stderr, "message: %.*s\n", static_cast<int>(text.size()), text.data());
+        shown = true;
+    }
+    bool shown = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s URL TARGET\n", argv[0]);
+        return 2;
+    }
+    NullProgressBar progressBar;
+    NullStatusBar statusBar;
+    StderrMessageBoxes messageBoxes;
+    const transfer::TransferPorts ports = transfer::PlatformTransferPorts(messageBoxes);
+
+    transfer::DownloadRequest request;
+    request.url = argv[1];
+    request.verb = 1;
+    request.headers = "User-Agent: Arvendel Update";
+    request.targetPath = argv[2];
+    request.transferId = 1;
+    std::int32_t status = 0;
+    request.statusOut = &status;
+    request.progressBar = &progressBar;
+    request.statusBar = &statusBar;
+
+    const auto start = std::chrono::steady_clock::now();
+    transfer::DownloadUrl(request, ports);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("seconds %.3f max_rss_kb %ld\n", took.count(), usage.ru_maxrss);
+    return status != 0 || messageBoxes.shown ? 1 : 0;
+}
