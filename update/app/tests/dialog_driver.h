@@ -33,8 +33,9 @@ class DialogDriver {
     // The right edges of the status bar's parts as the control holds them.
     virtual std::array<int, kStatusPartCount> StatusBarParts() = 0;
     virtual int WindowWidth() = 0;
-    // Escape, as the user would press it.
+    // Escape or Enter, as the user would press it.
     virtual void PressEscape() = 0;
+    virtual void PressEnter() = 0;
     // The dialog's own finish notice.
     virtual window::FinishNotice& FinishNotice() = 0;
 

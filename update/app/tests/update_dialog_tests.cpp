@@ -181,6 +181,19 @@ TEST_F(UpdateDialogTest, AFloodOfProgressNeitherFreezesNorFloodsTheWindow) {
     EXPECT_LT(textSetTook, std::chrono::seconds(5));
 }
 
+TEST_F(UpdateDialogTest, EnterEndsTheDialogLikeEscape) {
+    std::atomic<bool> pressed{false};
+    dialog->Run(
+        [&](sequence::UpdateJob* job) {
+            job->statusText->Set(UiString(UiStringId::IDS_DOWNLOADING));
+            dialog->PressEnter();
+            pressed = true;
+        },
+        false);
+    EXPECT_TRUE(pressed);
+    EXPECT_NE(dialog->Worker(), nullptr);
+}
+
 TEST_F(UpdateDialogTest, TheFinishMessageEndsTheDialog) {
     std::atomic<bool> returned{false};
     dialog->Run(

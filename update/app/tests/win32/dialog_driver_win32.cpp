@@ -65,6 +65,7 @@ class Win32DialogDriver : public DialogDriver {
         // The dialog manager turns Escape into IDCANCEL, as for a real key.
         PostMessageA(Item(IDC_PROGRESS), WM_KEYDOWN, VK_ESCAPE, 0);
     }
+    void PressEnter() override { PostMessageA(Item(IDC_PROGRESS), WM_KEYDOWN, VK_RETURN, 0); }
     window::FinishNotice& FinishNotice() override { return dialog_->finishNotice(); }
     std::string ProgramFolder() override { return dialog_->programFolder(); }
     std::shared_ptr<UpdateWorker> Worker() override { return dialog_->worker(); }

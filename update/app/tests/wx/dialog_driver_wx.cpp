@@ -88,10 +88,12 @@ class WxDialogDriver : public DialogDriver {
     int WindowWidth() override {
         return OnGuiThread<int>([&] { return dialog_->GetSize().GetWidth(); });
     }
-    void PressEscape() override {
-        dialog_->lifetime()->Post([this] {
+    void PressEscape() override { Press(WXK_ESCAPE); }
+    void PressEnter() override { Press(WXK_RETURN); }
+    void Press(int keyCode) {
+        dialog_->lifetime()->Post([this, keyCode] {
             wxKeyEvent key(wxEVT_CHAR_HOOK);
-            key.m_keyCode = WXK_ESCAPE;
+            key.m_keyCode = keyCode;
             key.SetEventObject(dialog_.get());
             dialog_->GetEventHandler()->ProcessEvent(key);
         });
