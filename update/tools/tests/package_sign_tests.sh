@@ -2,7 +2,7 @@
 # Drives the built package-sign: keygen, sign, verify round trip, re-signing,
 # refusal of tampered packages and clear errors for bad input.
 set -uo pipefail
-tool=$1
+tool=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
