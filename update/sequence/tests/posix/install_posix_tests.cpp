@@ -1,8 +1,11 @@
 // Linux platform code: what the installation does with Unix permissions, times,
 // code page 437 names, the package file's owner and links, and archives made
 // by the zip program.
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -174,6 +177,31 @@ TEST_F(PosixInstallTest, PackageMustBeTheUsersOwnRegularFile) {
         EXPECT_THAT(reason_, testing::HasSubstr("another user"));
     }
     EXPECT_FALSE(std::filesystem::exists(program() / "a"));
+}
+
+// A write that fails part-way (here: a file-size limit, as a full disk would)
+// fails the entry, leaves the old file as it was and no temporary file.
+TEST_F(PosixInstallTest, WriteFailureKeepsTheOldFile) {
+    WriteBytes(program() / "big.dat", "old contents");
+    ZipTestWriter writer;
+    writer.AddFile("small.txt", "fits").AddFile("big.dat", std::string(300000, 'b'));
+    WriteBytes(job_.packagePath, Signed(writer.Build()));
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 100000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool installed = InstallPackage(&job_, PublisherKeyHex(), &reason_);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_FALSE(installed);
+    EXPECT_THAT(reason_, testing::HasSubstr("cannot write"));
+    EXPECT_EQ(Snapshot(program()), (std::map<std::string, std::string>{{"big.dat", "old contents"},
+                                                                       {"small.txt", "fits"}}));
+    EXPECT_TRUE(std::filesystem::exists(job_.packagePath));
 }
 
 // The test writer's archives are ordinary ZIP archives to the zip tools too.
