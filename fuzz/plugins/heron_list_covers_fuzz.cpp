@@ -92,6 +92,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(covers.empty() || covers.back() == kSeparator);
         FUZZ_CHECK(separators % 5 <= 1);
         FUZZ_CHECK((separators + 4) / 5 <= fuzz::CountOccurrences(text, kTableMarker));
+        // Every field, title or scan id, is a stretch of the page.
+        for (std::size_t begin = 0; begin < covers.size();) {
+            const std::size_t end = covers.find(kSeparator, begin);
+            FUZZ_CHECK(text.find(covers.substr(begin, end - begin)) != std::string_view::npos);
+            begin = end + 1;
+        }
     }
     return 0;
 }

@@ -65,6 +65,10 @@ inline LyricsResult CallGetLyrics(const Page& page, std::uint8_t allowList, std:
     FUZZ_CHECK(body.Text().empty());
     // A song never comes with an address.
     FUZZ_CHECK(!result.found || result.url.empty());
+    // Artist, album and title are stretches of the page, copied unchanged.
+    for (const std::string* field : {&result.artist, &result.album, &result.title}) {
+        FUZZ_CHECK(page.view().find(*field) != std::string_view::npos);
+    }
     return result;
 }
 
