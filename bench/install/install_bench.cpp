@@ -181,6 +181,7 @@ void BM_InstallPackage(benchmark::State& state) {
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPackageBytes));
+    state.counters["package_MiB"] = static_cast<double>(fs::file_size(packages.large)) / (1 << 20);
 }
 
 void BM_UnzipOq(benchmark::State& state) {
