@@ -58,30 +58,23 @@ void RunStrlen(benchmark::State& state, PageMaker makePage) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
 
-void LinnetSongPage(benchmark::State& state) {
-    RunGetLyrics(state, Linnet(), bench::LinnetSongPage);
-}
-void LinnetListPage(benchmark::State& state) {
-    RunGetLyrics(state, Linnet(), bench::LinnetListPage);
-}
-void PloverPrintPage(benchmark::State& state) {
-    RunGetLyrics(state, Plover(), bench::PloverPrintPage);
-}
-void PloverResultsPage(benchmark::State& state) {
-    RunGetLyrics(state, Plover(), bench::PloverResultsPage);
-}
-void StrlenLinnetSongPage(benchmark::State& state) {
-    RunStrlen(state, bench::LinnetSongPage);
-}
-void StrlenLinnetListPage(benchmark::State& state) {
-    RunStrlen(state, bench::LinnetListPage);
-}
-void StrlenPloverPrintPage(benchmark::State& state) {
-    RunStrlen(state, bench::PloverPrintPage);
-}
-void StrlenPloverResultsPage(benchmark::State& state) {
-    RunStrlen(state, bench::PloverResultsPage);
-}
+// Each page kind: the parser, then strlen over the same page.
+#define LYRICS_PAGE(library, page)                   \
+    void page(benchmark::State& state) {             \
+        RunGetLyrics(state, library(), bench::page); \
+    }                                                \
+    void Strlen##page(benchmark::State& state) {     \
+        RunStrlen(state, bench::page);               \
+    }
+
+LYRICS_PAGE(Linnet, LinnetSongPage)
+LYRICS_PAGE(Linnet, LinnetListPage)
+LYRICS_PAGE(Plover, PloverPrintPage)
+LYRICS_PAGE(Plover, PloverResultsPage)
+LYRICS_PAGE(Linnet, LinnetSongPageInMarkup)
+LYRICS_PAGE(Linnet, LinnetListPageInMarkup)
+LYRICS_PAGE(Plover, PloverPrintPageInMarkup)
+LYRICS_PAGE(Plover, PloverResultsPageInMarkup)
 
 constexpr std::int64_t kMiB = 1 << 20;
 
@@ -96,6 +89,14 @@ LYRICS_BENCHMARK(PloverPrintPage);
 LYRICS_BENCHMARK(StrlenPloverPrintPage);
 LYRICS_BENCHMARK(PloverResultsPage);
 LYRICS_BENCHMARK(StrlenPloverResultsPage);
+LYRICS_BENCHMARK(LinnetSongPageInMarkup);
+LYRICS_BENCHMARK(StrlenLinnetSongPageInMarkup);
+LYRICS_BENCHMARK(LinnetListPageInMarkup);
+LYRICS_BENCHMARK(StrlenLinnetListPageInMarkup);
+LYRICS_BENCHMARK(PloverPrintPageInMarkup);
+LYRICS_BENCHMARK(StrlenPloverPrintPageInMarkup);
+LYRICS_BENCHMARK(PloverResultsPageInMarkup);
+LYRICS_BENCHMARK(StrlenPloverResultsPageInMarkup);
 
 }  // namespace
 

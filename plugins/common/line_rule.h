@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "field_rule.h"
+#include "marker_search.h"
 #include "text_scan.h"
 #include "text_writer.h"
 
@@ -37,19 +38,16 @@ inline void AppendLines(std::string_view text, std::size_t begin, std::size_t en
         end = text.size();
     }
     std::size_t position = begin;
-    for (;;) {
-        // Bounded by the block: a break after its end is not part of the lyrics.
-        const std::size_t lineBreak = FindStartingBefore(text, kLineBreak, position, end);
-        if (lineBreak == kNotFound) {
-            break;
-        }
+    // One pass over the block: a break after its end is not part of the lyrics.
+    ForEachMarker(text, kLineBreak, begin, end, [&](std::size_t lineBreak) {
         lyrics.Append(Slice(text, position, lineBreak));
         if (ending == LineEnding::DropLastCharacter) {
             lyrics.DropLast();
         }
         lyrics.Append(kParagraphToken);
         position = Advance(text, lineBreak, kLineBreakStep);
-    }
+        return position;
+    });
     lyrics.Append(Slice(text, position, end));
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "field_rule.h"
+#include "marker_search.h"
 #include "text_scan.h"
 #include "text_writer.h"
 
@@ -57,11 +58,11 @@ inline ListScan AppendLinkEntries(std::string_view text, std::size_t from, const
     // any later position not beyond it: reusing it keeps the scan linear when
     // one close lies past several entry markers.
     std::size_t tagClose = kNotFound;
-    for (std::size_t begin = FindFrom(text, entry.marker, from); begin != kNotFound;) {
+    ForEachMarker(text, entry.marker, from, kNotFound, [&](std::size_t begin) {
         if (tagClose == kNotFound || tagClose < begin) {
             tagClose = FindFrom(text, kTagClose, begin);
             if (tagClose == kNotFound) {
-                break;
+                return kStopScan;
             }
         }
         list.Append(entry.baseAddress);
@@ -69,11 +70,9 @@ inline ListScan AppendLinkEntries(std::string_view text, std::size_t from, const
         list.Append(kItemSeparator);
         ++scan.entries;
         scan.lastEntryBegin = begin;
-        if (text.size() - begin < kEntryStep) {
-            break;
-        }
-        begin = FindFrom(text, entry.marker, begin + kEntryStep);
-    }
+        // A step past the end of the text ends the list.
+        return text.size() - begin < kEntryStep ? kStopScan : begin + kEntryStep;
+    });
     return scan;
 }
 

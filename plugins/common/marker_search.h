@@ -1,63 +1,327 @@
-// The one substring search under every marker search: the first occurrence of
-// a marker at or after a position, exactly as std::string_view::find gives it.
-// HTML is dense in the markers' first characters ('<', '"'), which makes a
-// first-character scan stop every few bytes. Where the processor has 16-byte
-// vector compares (SSE2), this search tests the marker's first and last
-// character at sixteen positions at once and compares the rest only where
-// both match. It never reads outside the text.
+// The substring search under every marker search. HTML is dense in the
+// characters that begin and end most markers ('<', '>', '"'), so a scan for a
+// marker's first character, or for its first and last, stops every few
+// bytes. Where the processor has vector compares (SSE2; AVX2 for single
+// searches where the processor has it), this search tests two probe
+// characters of the marker, chosen as the least common in a page, at 32
+// positions at a time, and compares the whole marker only where both match.
+// Elsewhere it falls back to std::string_view::find. It never reads outside
+// the text.
 #pragma once
 
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <immintrin.h>
+// 64-bit x86 processors without AVX2 are still about: its use is decided at
+// run time.
+#define PLUGINS_AVX2_SEARCH 1
+#endif
 
 namespace plugins {
 
-inline std::size_t FindMarker(std::string_view text, std::string_view marker,
-                              std::size_t from) noexcept {
+namespace detail {
+
+// How common a character is in a page: markup and lower-case text are
+// everywhere, capitals, digits and most punctuation are not.
+constexpr int Commonness(char c) {
+    switch (c) {
+        case ' ':
+        case '<':
+        case '>':
+        case '"':
+        case '/':
+        case '=':
+        case '\n':
+        case '\r':
+        case '\t':
+            return 3;
+        default:
+            return c >= 'a' && c <= 'z' ? 2 : 1;
+    }
+}
+
+// The two positions of a marker (two characters or more) whose characters
+// are tested first: the first and the last of its least common characters,
+// or, when only one character is least common, that one and the least common
+// of the rest.
+struct Probes {
+    std::size_t first;
+    std::size_t second;
+};
+
+constexpr Probes ChooseProbes(std::string_view marker) {
+    int best = 4;
+    for (char c : marker) {
+        best = Commonness(c) < best ? Commonness(c) : best;
+    }
+    std::size_t first = marker.find_first_of('\0');  // npos
+    std::size_t second = first;
+    for (std::size_t k = 0; k < marker.size(); ++k) {
+        if (Commonness(marker[k]) == best) {
+            first = first == std::string_view::npos ? k : first;
+            second = k;
+        }
+    }
+    if (first == second) {
+        int runnerUp = 4;
+        for (std::size_t k = 0; k < marker.size(); ++k) {
+            if (k != first && Commonness(marker[k]) < runnerUp) {
+                runnerUp = Commonness(marker[k]);
+                second = k;
+            }
+        }
+    }
+    return first < second ? Probes{first, second} : Probes{second, first};
+}
+
 #if defined(__SSE2__)
+// Whether the `size` bytes at `a` and `b` are equal, compared in line rather
+// than by a call, so that the search loops keep their vectors in registers.
+inline bool SameBytes(const char* a, const char* b, std::size_t size) noexcept {
+    const auto equal16 = [](const char* x, const char* y) {
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x));
+        const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+        return _mm_movemask_epi8(_mm_cmpeq_epi8(left, right)) == 0xffff;
+    };
+    if (size < 16) {
+        for (std::size_t k = 0; k < size; ++k) {
+            if (a[k] != b[k]) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Whole 16-byte pieces, the last one overlapping its predecessor.
+    for (std::size_t k = 0; k + 16 < size; k += 16) {
+        if (!equal16(a + k, b + k)) {
+            return false;
+        }
+    }
+    return equal16(a + size - 16, b + size - 16);
+}
+
+// Bit k set where the marker's probe characters stand at position at + k,
+// for the 16 positions from `at`.
+inline unsigned Candidates16(const char* at, Probes probes, __m128i first,
+                             __m128i second) noexcept {
+    const auto* one = reinterpret_cast<const __m128i*>(at + probes.first);
+    const auto* two = reinterpret_cast<const __m128i*>(at + probes.second);
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(one), first),
+                                        _mm_cmpeq_epi8(_mm_loadu_si128(two), second))));
+}
+#endif
+
+#if defined(PLUGINS_AVX2_SEARCH)
+inline bool HasAvx2() noexcept {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Bit k set where the probe characters `first` and `second` stand at
+// position at + k, for the 32 positions from `at`.
+__attribute__((target("avx2"))) inline unsigned Candidates32(const char* at, Probes probes,
+                                                             char first, char second) noexcept {
+    const auto* one = reinterpret_cast<const __m256i*>(at + probes.first);
+    const auto* two = reinterpret_cast<const __m256i*>(at + probes.second);
+    return static_cast<unsigned>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(one), _mm256_set1_epi8(first)),
+                         _mm256_cmpeq_epi8(_mm256_loadu_si256(two), _mm256_set1_epi8(second)))));
+}
+
+// The first of the candidates `hits` at `at` where the whole marker stands.
+inline std::size_t FirstMatch(const char* data, std::size_t at, unsigned hits,
+                              std::string_view marker) noexcept {
+    while (hits != 0) {
+        const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctz(hits));
+        hits &= hits - 1;
+        if (SameBytes(data + candidate, marker.data(), marker.size())) {
+            return candidate;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The first occurrence of `marker` (two characters or more) that begins in a
+// 32-position block from `position` on lying wholly below `end`, itself at
+// most text size - marker size + 1. Returns npos when there is none, with
+// `position` at the first position not yet searched.
+__attribute__((target("avx2"))) inline std::size_t FindInBlocksAvx2(const char* data,
+                                                                    std::string_view marker,
+                                                                    Probes probes,
+                                                                    std::size_t& position,
+                                                                    std::size_t end) noexcept {
+    const char first = marker[probes.first];
+    const char second = marker[probes.second];
+    // Two blocks a round while both fit, so that most rounds end in one test.
+    while (position < end && end - position >= 64) {
+        const unsigned low = Candidates32(data + position, probes, first, second);
+        const unsigned high = Candidates32(data + position + 32, probes, first, second);
+        if ((low | high) != 0) {
+            std::size_t found = FirstMatch(data, position, low, marker);
+            if (found == std::string_view::npos) {
+                found = FirstMatch(data, position + 32, high, marker);
+            }
+            if (found != std::string_view::npos) {
+                return found;
+            }
+        }
+        position += 64;
+    }
+    while (position < end && end - position >= 32) {
+        const std::size_t found = FirstMatch(
+            data, position, Candidates32(data + position, probes, first, second), marker);
+        if (found != std::string_view::npos) {
+            return found;
+        }
+        position += 32;
+    }
+    return std::string_view::npos;
+}
+
+// The first occurrence of `marker` (two characters or more) that begins in
+// [from, end), end being at most text size - marker size + 1; or npos.
+inline std::size_t FindBeforeAvx2(std::string_view text, std::string_view marker, Probes probes,
+                                  std::size_t from, std::size_t end) noexcept {
+    std::size_t position = from;
+    const std::size_t found = FindInBlocksAvx2(text.data(), marker, probes, position, end);
+    if (found != std::string_view::npos) {
+        return found;
+    }
+    const std::size_t rest = text.find(marker, position);
+    return rest < end ? rest : std::string_view::npos;
+}
+#endif
+
+}  // namespace detail
+
+inline constexpr std::size_t kStopScan = std::string_view::npos;
+
+// Which search runs: the fastest that the processor has, or, for tests that
+// prove each of them against the plain one, a particular one.
+enum class SearchMethod {
+    Fastest,
+    Vector16,  // SSE2, where the build has it; else Plain
+    Plain,     // std::string_view::find
+};
+
+// Visits, in order, the occurrences of `marker` (at least one character) that
+// begin in [from, limit); an occurrence may run past `limit` but not past the
+// text. `visit(position)` returns where the search goes on, after `position`,
+// or kStopScan. A parser that handles every match of a marker in one pass
+// uses this instead of one search per match, which saves the restart cost of
+// each search.
+template <typename Visit>
+void ForEachMarker(std::string_view text, std::string_view marker, std::size_t from,
+                   std::size_t limit, Visit visit,
+                   [[maybe_unused]] SearchMethod method = SearchMethod::Fastest) noexcept {
     const std::size_t n = text.size();
     const std::size_t m = marker.size();
-    if (from > n || m > n - from) {
-        return std::string_view::npos;
+    if (m == 0 || m > n) {
+        return;
     }
-    if (m >= 2) {
-        const char* data = text.data();
-        const char* rest = marker.data() + 1;
-        const std::size_t restSize = m - 2;
-        const __m128i first = _mm_set1_epi8(marker.front());
-        const __m128i last = _mm_set1_epi8(marker.back());
-        // Both loads of a block lie within the text: blocks start while
-        // from + m - 1 + 16 <= n.
-        const std::size_t blockEnd = n - (m - 1);
-        while (blockEnd - from >= 16) {
-            const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
-            const __m128i tails =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from + m - 1));
-            unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(
-                _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last))));
-            while (hits != 0) {
-                const std::size_t candidate = from + static_cast<std::size_t>(__builtin_ctz(hits));
-                // Compared here rather than by a call, so that the loop keeps
-                // its vectors in registers.
-                std::size_t k = 0;
-                while (k < restSize && data[candidate + 1 + k] == rest[k]) {
-                    ++k;
-                }
-                if (k == restSize) {
-                    return candidate;
-                }
-                hits &= hits - 1;
+    // No occurrence begins after n - m.
+    const std::size_t end = limit < n - m + 1 ? limit : n - m + 1;
+    std::size_t position = from;
+#if defined(PLUGINS_AVX2_SEARCH)
+    if (m >= 2 && method == SearchMethod::Fastest && detail::HasAvx2()) {
+        const detail::Probes probes = detail::ChooseProbes(marker);
+        while (position < end) {
+            const std::size_t at = detail::FindBeforeAvx2(text, marker, probes, position, end);
+            if (at == std::string_view::npos) {
+                return;
             }
-            from += 16;
+            position = visit(at);
+            if (position == kStopScan) {
+                return;
+            }
+        }
+        return;
+    }
+#endif
+#if defined(__SSE2__)
+    if (m >= 2 && method != SearchMethod::Plain) {
+        const char* data = text.data();
+        const detail::Probes probes = detail::ChooseProbes(marker);
+        const __m128i first = _mm_set1_epi8(marker[probes.first]);
+        const __m128i second = _mm_set1_epi8(marker[probes.second]);
+        // A block of 32 positions below `end`: its last load ends at most at
+        // position + 31 + m - 1 < n.
+        while (position < end && end - position >= 32) {
+            unsigned hits = detail::Candidates16(data + position, probes, first, second) |
+                            detail::Candidates16(data + position + 16, probes, first, second) << 16;
+            std::size_t next = position + 32;
+            while (hits != 0) {
+                const std::size_t at = position + static_cast<std::size_t>(__builtin_ctz(hits));
+                hits &= hits - 1;
+                if (!detail::SameBytes(data + at, marker.data(), m)) {
+                    continue;
+                }
+                const std::size_t resume = visit(at);
+                if (resume == kStopScan) {
+                    return;
+                }
+                if (resume >= position + 32) {
+                    next = resume;
+                    break;
+                }
+                // Candidates before the resume point are passed over.
+                hits &= ~0u << (resume - position);
+            }
+            position = next;
         }
     }
 #endif
-    return text.find(marker, from);
+    while (position < end) {
+        const std::size_t at = text.find(marker, position);
+        if (at == std::string_view::npos || at >= end) {
+            return;
+        }
+        const std::size_t resume = visit(at);
+        if (resume == kStopScan) {
+            return;
+        }
+        position = resume;
+    }
+}
+
+// Position of the first `marker` that begins in [from, limit), or npos;
+// exactly what std::string_view::find gives when the limit is npos.
+inline std::size_t FindMarkerBefore(
+    std::string_view text, std::string_view marker, std::size_t from, std::size_t limit,
+    [[maybe_unused]] SearchMethod method = SearchMethod::Fastest) noexcept {
+    if (marker.empty()) {
+        return from <= text.size() && from < limit ? from : std::string_view::npos;
+    }
+#if defined(PLUGINS_AVX2_SEARCH)
+    if (marker.size() >= 2 && method == SearchMethod::Fastest && detail::HasAvx2()) {
+        if (marker.size() > text.size()) {
+            return std::string_view::npos;
+        }
+        const std::size_t lastStart = text.size() - marker.size() + 1;
+        return detail::FindBeforeAvx2(text, marker, detail::ChooseProbes(marker), from,
+                                      limit < lastStart ? limit : lastStart);
+    }
+#endif
+    std::size_t found = std::string_view::npos;
+    ForEachMarker(
+        text, marker, from, limit,
+        [&](std::size_t at) {
+            found = at;
+            return kStopScan;
+        },
+        method);
+    return found;
+}
+
+inline std::size_t FindMarker(std::string_view text, std::string_view marker,
+                              std::size_t from) noexcept {
+    return FindMarkerBefore(text, marker, from, std::string_view::npos);
 }
 
 }  // namespace plugins

@@ -23,14 +23,7 @@ inline std::size_t FindFrom(std::string_view text, std::string_view marker, std:
 // none. The match itself may run past `limit`; nothing past the text is read.
 inline std::size_t FindStartingBefore(std::string_view text, std::string_view marker,
                                       std::size_t from, std::size_t limit) {
-    if (from >= limit || from > text.size()) {
-        return kNotFound;
-    }
-    std::size_t window = limit - 1 + marker.size();
-    if (window < text.size()) {
-        text = text.substr(0, window);
-    }
-    return FindMarker(text, marker, from);
+    return FindMarkerBefore(text, marker, from, limit);
 }
 
 // Presence test over the whole text, header block included.
@@ -46,7 +39,7 @@ inline std::string_view Slice(std::string_view text, std::size_t begin, std::siz
     if (begin >= end) {
         return {};
     }
-    return text.substr(begin, end - begin);
+    return std::string_view(text.data() + begin, end - begin);
 }
 
 }  // namespace plugins

@@ -4,51 +4,134 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "guard_page.h"
 
 namespace plugins {
 namespace {
 
-// Over a small alphabet, so that first and last characters match often and
-// the blockwise filter has to reject many near misses.
-TEST(FindMarkerTest, AgreesWithStringFindEverywhere) {
+// Every method of search is proved against std::string_view::find.
+class MarkerSearchTest : public ::testing::TestWithParam<SearchMethod> {};
+
+std::string RandomText(std::mt19937& random, std::size_t length, const std::string& alphabet) {
+    std::string text(length, ' ');
+    for (char& c : text) {
+        c = alphabet[random() % alphabet.size()];
+    }
+    return text;
+}
+
+// Over a small alphabet, so that the probe characters match often and the
+// blockwise filter has to reject many near misses; long enough for several
+// 64-position rounds.
+TEST_P(MarkerSearchTest, LimitedSearchAgreesWithTheDefinition) {
     std::mt19937 random(20261218);
-    const std::string alphabet = "<>ab\"/";
-    for (int round = 0; round < 3000; ++round) {
-        std::string text(random() % 80, ' ');
-        for (char& c : text) {
-            c = alphabet[random() % alphabet.size()];
-        }
-        std::string marker(random() % 6, ' ');
-        for (char& c : marker) {
-            c = alphabet[random() % alphabet.size()];
-        }
-        for (std::size_t from = 0; from <= text.size() + 1; ++from) {
-            ASSERT_EQ(FindMarker(text, marker, from), std::string_view(text).find(marker, from))
-                << "text \"" << text << "\" marker \"" << marker << "\" from " << from;
+    const std::string alphabet = "<>bA\"/";
+    for (int round = 0; round < 600; ++round) {
+        const std::string text = RandomText(random, random() % 200, alphabet);
+        const std::string marker = RandomText(random, random() % 7, alphabet);
+        for (std::size_t from = 0; from <= text.size() + 1; from += 1 + random() % 5) {
+            for (std::size_t limit : {text.size() + 1, std::string::npos, from, from + 1, from + 33,
+                                      from + 70, text.size() - text.size() / 3}) {
+                const std::size_t at = std::string_view(text).find(marker, from);
+                const std::size_t expected = at < limit ? at : std::string_view::npos;
+                ASSERT_EQ(FindMarkerBefore(text, marker, from, limit, GetParam()), expected)
+                    << "text \"" << text << "\" marker \"" << marker << "\" from " << from
+                    << " limit " << limit;
+            }
         }
     }
 }
 
-TEST(FindMarkerTest, FindsMatchesAtEveryOffsetOfABlock) {
+TEST_P(MarkerSearchTest, FindsMatchesAtEveryOffsetOfABlock) {
     const std::string marker = "<br />";
-    for (std::size_t at = 0; at < 40; ++at) {
-        const std::string text = std::string(at, '<') + marker + std::string(40, '>');
-        EXPECT_EQ(FindMarker(text, marker, 0), at);
-        EXPECT_EQ(FindMarker(text, marker, at + 1), std::string::npos);
+    for (std::size_t at = 0; at < 140; ++at) {
+        const std::string text = std::string(at, '<') + marker + std::string(80, '>');
+        EXPECT_EQ(FindMarkerBefore(text, marker, 0, std::string::npos, GetParam()), at);
+        EXPECT_EQ(FindMarkerBefore(text, marker, at + 1, std::string::npos, GetParam()),
+                  std::string::npos);
+        EXPECT_EQ(FindMarkerBefore(text, marker, 0, at, GetParam()), std::string::npos);
     }
+}
+
+// Every visit resumes where the visitor says: inside a block already tested,
+// and beyond it.
+TEST_P(MarkerSearchTest, VisitsResumeWhereTheVisitorSays) {
+    std::mt19937 random(1812);
+    for (int round = 0; round < 200; ++round) {
+        const std::string text = RandomText(random, 300, "ab.");
+        for (std::size_t step : {1u, 2u, 3u, 7u, 40u, 50u, 70u}) {
+            std::vector<std::size_t> visited;
+            ForEachMarker(
+                text, "ab", 3, 250,
+                [&](std::size_t at) {
+                    visited.push_back(at);
+                    return at + step;
+                },
+                GetParam());
+            std::vector<std::size_t> expected;
+            for (std::size_t at = text.find("ab", 3); at < 250; at = text.find("ab", at + step)) {
+                expected.push_back(at);
+            }
+            ASSERT_EQ(visited, expected) << text << " step " << step;
+        }
+    }
+}
+
+TEST_P(MarkerSearchTest, StopsWhenTold) {
+    const std::string text(200, 'a');
+    int visits = 0;
+    ForEachMarker(
+        text, "aa", 0, std::string::npos,
+        [&](std::size_t at) {
+            ++visits;
+            return at == 100 ? kStopScan : at + 1;
+        },
+        GetParam());
+    EXPECT_EQ(visits, 101);
 }
 
 // The blockwise loads never reach past the text's NUL.
-TEST(FindMarkerTest, ReadsNothingPastTheText) {
-    const std::string page = std::string(100, '<') + "<br /";
+TEST_P(MarkerSearchTest, ReadsNothingPastTheText) {
+    const std::string page = std::string(150, '<') + "<br /";
     for (std::size_t length = 0; length <= page.size(); ++length) {
-        const testsupport::GuardedText text(std::string_view(page).substr(0, length));
-        EXPECT_EQ(FindMarker({text.c_str(), text.size()}, "<br />", 0), std::string::npos);
-        EXPECT_EQ(FindMarker({text.c_str(), text.size()}, "<<", 0),
+        const testsupport::GuardedText guarded(std::string_view(page).substr(0, length));
+        const std::string_view text(guarded.c_str(), guarded.size());
+        EXPECT_EQ(FindMarkerBefore(text, "<br />", 0, std::string::npos, GetParam()),
+                  std::string::npos);
+        EXPECT_EQ(FindMarkerBefore(text, "<<", 0, std::string::npos, GetParam()),
                   length >= 2 ? 0 : std::string::npos);
+        EXPECT_EQ(FindMarkerBefore(text, "</", 0, std::string::npos, GetParam()),
+                  std::string::npos);
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, MarkerSearchTest,
+                         ::testing::Values(SearchMethod::Fastest, SearchMethod::Vector16,
+                                           SearchMethod::Plain),
+                         [](const auto& info) {
+                             switch (info.param) {
+                                 case SearchMethod::Fastest:
+                                     return "Fastest";
+                                 case SearchMethod::Vector16:
+                                     return "Vector16";
+                                 default:
+                                     return "Plain";
+                             }
+                         });
+
+TEST(ChooseProbesTest, PrefersTheLeastCommonCharacters) {
+    // Capitals and punctuation over markup and lower case.
+    constexpr auto nothing = detail::ChooseProbes("<span class=\"redhead\">Nothing found.</span>");
+    static_assert(nothing.first == 22 && nothing.second == 35);
+    // Only markup: its first and last character.
+    constexpr auto close = detail::ChooseProbes("\">");
+    static_assert(close.first == 0 && close.second == 1);
+    // One least common character and the least common of the rest.
+    constexpr auto lineBreak = detail::ChooseProbes("<Br />");
+    static_assert(lineBreak.first == 1 && lineBreak.second == 2);
+    SUCCEED();
 }
 
 }  // namespace
