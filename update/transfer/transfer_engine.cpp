@@ -238,8 +238,13 @@ std::string Transfer::Fail() {
 }
 
 std::string Transfer::FailForMemory() {
-    // Free what was received first: the message box needs memory too.
+    // Free what was received first: the message box needs memory too. A body
+    // that could not be received whole is of no use in a file either.
     ReleaseNetwork();
+    if (file_.IsOpen()) {
+        file_.Close();
+        platform_file::Remove(request_.targetPath);
+    }
     ports_.messageBoxes->ShowMessage(window::kErrorAllocatingMemory);
     return Fail();
 }

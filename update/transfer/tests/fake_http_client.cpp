@@ -1,6 +1,7 @@
 #include "fake_http_client.h"
 
 #include <cstring>
+#include <new>
 
 namespace arvendel::transfer::testing {
 
@@ -23,6 +24,9 @@ class FakeRequest : public HttpRequest {
         }
         if (client_.script_.beforeRead) {
             client_.script_.beforeRead(index);
+        }
+        if (client_.script_.outOfMemoryRead == index) {
+            throw std::bad_alloc();
         }
         if (client_.script_.failingRead == index) {
             throw NetworkError(client_.script_.errorText);

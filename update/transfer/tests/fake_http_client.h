@@ -28,6 +28,8 @@ struct FakeScript {
     std::vector<std::string> pieces;
     // Read number (from 0) that fails with a NetworkError instead.
     std::optional<std::size_t> failingRead;
+    // Read number that fails with std::bad_alloc instead.
+    std::optional<std::size_t> outOfMemoryRead;
     // Called at the start of each read with its number.
     std::function<void(std::size_t)> beforeRead;
 };

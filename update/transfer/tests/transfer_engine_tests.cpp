@@ -352,6 +352,9 @@ TEST_F(TransferEngineTest, EveryExitReleasesEverythingAndEndsAsPrescribed) {
         {"no read buffer",
          [](FakeScript&, DownloadRequest&, TransferPorts& p) { p.readBufferLimit = 4095; }, -1,
          File::Untouched, "message 'Error allocating memory'", false, true},
+        {"no memory in the body",
+         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.outOfMemoryRead = 1; }, -1,
+         File::Deleted, "message 'Error allocating memory'", false, true},
         {"target not opened",
          [this](FakeScript&, DownloadRequest& r, TransferPorts&) {
              r.targetPath = (dir_ / "missing" / "target.bin").string();
