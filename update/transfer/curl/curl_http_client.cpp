@@ -57,8 +57,9 @@ long StatusOfLine(std::string_view line) {
 }
 
 // One request on its own easy handle, driven through a multi handle so that
-// the body is pulled piece by piece: curl delivers a chunk only when the
-// previous one has been read, and pauses otherwise.
+// the body is pulled piece by piece: curl runs only while the engine waits for
+// data, what it delivers waits in a bounded buffer, and beyond that bound the
+// delivery is paused.
 class CurlRequest : public HttpRequest {
   public:
     CurlRequest(std::string url, std::string method, const HttpTimeouts& timeouts)
