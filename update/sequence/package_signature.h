@@ -65,8 +65,9 @@ class WritablePackage : public ByteSource {
 };
 
 // Replaces the archive comment (an older signature or anything else) by a
-// signature made with `secretKey`. PackageError when the file is not a ZIP
-// archive that the installation could read.
+// signature made with `secretKey`. PackageError, with the file unchanged,
+// when it is not a ZIP archive whose central directory the installation could
+// read.
 void SignPackage(WritablePackage& package, const SecretKey& secretKey);
 
 }  // namespace arvendel::sequence

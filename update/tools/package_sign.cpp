@@ -97,10 +97,21 @@ SecretKey ReadSecretKey(const std::string& secretPath) {
     return *secretKey;
 }
 
+// A package the installation would refuse at an entry is refused here, before
+// it is signed and published: every entry's local header, method (stored or
+// deflated), encryption and sizes are checked.
+void RequireInstallable(arvendel::sequence::ByteSource& package) {
+    arvendel::sequence::ZipArchive archive(package, arvendel::sequence::FindEndRecord(package));
+    for (std::size_t index = 0; index < archive.EntryCount(); ++index) {
+        archive.OpenEntryData(index);
+    }
+}
+
 int Sign(const std::string& secretPath, const std::string& packagePath) {
     SecretKey secretKey = ReadSecretKey(secretPath);
     try {
         arvendel::tools::FdPackage package(packagePath);
+        RequireInstallable(package);
         arvendel::sequence::SignPackage(package, secretKey);
         package.Sync();
     } catch (...) {

@@ -13,6 +13,7 @@ namespace arvendel::sequence::tests {
 namespace {
 
 using testing::HasSubstr;
+using testsupport::ZipLayout;
 
 template <std::size_t N>
 std::array<unsigned char, N> FromHex(std::string_view digits) {
@@ -62,6 +63,16 @@ TEST(PackageSignatureTest, SignedPackageCarriesTheTextFormAsItsComment) {
     // Signing again gives the same package: the old signature is replaced.
     EXPECT_EQ(Signed(package), package);
     EXPECT_EQ(Signed(Signed(package, StrangerSecretKey())), package);
+}
+
+TEST(PackageSignatureTest, SigningRefusesWhatIsNoReadableArchive) {
+    ZipLayout layout;
+    std::string damaged = testsupport::ZipTestWriter().AddFile("a", "b").Build(&layout);
+    damaged[layout.centralDirectoryOffset] = 'X';
+    for (const std::string& archive : {damaged, std::string("no archive at all")}) {
+        std::string copy = archive;
+        EXPECT_THROW(Signed(copy), PackageError);
+    }
 }
 
 TEST(PackageSignatureTest, FormsAreCheckedExactly) {

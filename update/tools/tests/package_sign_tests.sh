@@ -76,6 +76,10 @@ cp notes.txt notes.before
 expect 1 "not a ZIP archive" "$tool" sign secret.key notes.txt
 cmp -s notes.txt notes.before || fail "signing a non-ZIP file changed it"
 expect 1 "not a ZIP archive" "$tool" verify "$public" notes.txt
+(cd content && zip -q -P secret ../encrypted.zip readme.txt)
+cp encrypted.zip encrypted.before
+expect 1 "encrypted" "$tool" sign secret.key encrypted.zip
+cmp -s encrypted.zip encrypted.before || fail "signing an unusable package changed it"
 expect 1 "not 64 hex digits" "$tool" verify "${public:1}" package.zip
 expect 1 "not 64 hex digits" "$tool" verify "${public:1}x" package.zip
 expect 2 "usage" "$tool" sign secret.key
