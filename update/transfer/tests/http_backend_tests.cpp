@@ -243,6 +243,21 @@ TEST_F(HttpBackendTest, RefusedConnectionIsShownAndWritesNoStatus) {
                                        "status.part 3 ", "status.part 4 "));
 }
 
+TEST_F(HttpBackendTest, AnAddressThatCannotBeSplitEndsAsANetworkFailure) {
+    for (const char* url : {"update.arvendel.example/download.php", "http://127.0.0.1:99999/",
+                            "http:///download.php"}) {
+        SCOPED_TRACE(url);
+        window_.Clear();
+        DownloadRequest request = Request("");
+        request.url = url;
+        EXPECT_EQ(DownloadUrl(request, ports_), "");
+        EXPECT_EQ(status_, 12345);
+        EXPECT_EQ(Messages().size(), 1u);
+        EXPECT_EQ(window_.Operations().back(), "progress.hide");
+    }
+    EXPECT_TRUE(server_.Requests().empty());
+}
+
 TEST_F(HttpBackendTest, CancelFlagSetBeforeTheFirstBlockDeletesTheFile) {
     server_.Enqueue({HttpResponse("HTTP/1.0 200 OK", {"Content-Length: 5000"}, Pattern(5000))});
     const std::atomic<bool> cancel{true};
