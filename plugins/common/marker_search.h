@@ -184,6 +184,31 @@ __attribute__((target("avx2"))) inline std::size_t FindInBlocksAvx2(const char* 
     return std::string_view::npos;
 }
 
+// Visits the occurrences of `marker` (two characters or more) that begin in
+// 32-position blocks from `position` on lying wholly below `end`, itself at
+// most text size - marker size + 1, as ForEachMarker does. Returns true when
+// the visitor stopped the scan; otherwise `position` is the first position
+// not yet searched.
+template <typename Visit>
+__attribute__((target("avx2"))) bool VisitInBlocksAvx2(const char* data, std::string_view marker,
+                                                       std::size_t& position, std::size_t end,
+                                                       Visit& visit) noexcept {
+    const Probes probes = ChooseProbes(marker);
+    for (;;) {
+        // Compiled into this function, so a new search after each visit
+        // costs no call.
+        const std::size_t at = FindInBlocksAvx2(data, marker, probes, position, end);
+        if (at == std::string_view::npos) {
+            return false;
+        }
+        const std::size_t resume = visit(at);
+        if (resume == std::string_view::npos) {
+            return true;
+        }
+        position = resume;
+    }
+}
+
 // The first occurrence of `marker` (two characters or more) that begins in
 // [from, end), end being at most text size - marker size + 1; or npos.
 inline std::size_t FindBeforeAvx2(std::string_view text, std::string_view marker, Probes probes,
@@ -230,18 +255,9 @@ void ForEachMarker(std::string_view text, std::string_view marker, std::size_t f
     std::size_t position = from;
 #if defined(PLUGINS_AVX2_SEARCH)
     if (m >= 2 && method == SearchMethod::Fastest && detail::HasAvx2()) {
-        const detail::Probes probes = detail::ChooseProbes(marker);
-        while (position < end) {
-            const std::size_t at = detail::FindBeforeAvx2(text, marker, probes, position, end);
-            if (at == std::string_view::npos) {
-                return;
-            }
-            position = visit(at);
-            if (position == kStopScan) {
-                return;
-            }
+        if (detail::VisitInBlocksAvx2(text.data(), marker, position, end, visit)) {
+            return;
         }
-        return;
     }
 #endif
 #if defined(__SSE2__)
