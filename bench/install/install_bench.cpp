@@ -1,4 +1,4 @@
-// Installing a signed package (signature check included) against unzip -oq of
+// Linux platform code: installing a signed package (signature check included) against unzip -oq of
 // the same package, in the same run; and the installation's peak memory for a
 // package with one 10 MiB entry against one with a 1 GiB entry.
 //

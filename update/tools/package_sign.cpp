@@ -1,4 +1,4 @@
-// package-sign: the publisher's key and signing tool.
+// Linux platform code: package-sign, the publisher's key and signing tool.
 //
 //   package-sign keygen SECRET_FILE          new secret key (mode 0600); prints the public key
 //   package-sign sign SECRET_FILE PACKAGE    signs a ZIP package in place
