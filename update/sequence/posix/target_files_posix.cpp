@@ -37,7 +37,7 @@ mode_t EntryMode(const EntryMetadata& metadata, bool folder) {
 }
 
 // The entry's MS-DOS date and time as local time, the system deciding on
-// daylight saving time; nullopt-like false when the date is not a date.
+// daylight saving time; false when the stored date is not a date.
 bool LastWriteTime(const EntryMetadata& metadata, timespec& result) {
     std::tm local{};
     local.tm_year = ((metadata.dosDate >> 9) & 0x7F) + 80;
