@@ -201,6 +201,24 @@ TEST_F(HttpBackendTest, ResetInTheBodyKeepsThePartialFileClosed) {
     EXPECT_EQ(window_.Operations().back(), "status.part 4 ");
 }
 
+// A body that ends, in order, before the announced length is a broken
+// transfer on both backends: shown, and what arrived is kept.
+TEST_F(HttpBackendTest, BodyShorterThanAnnouncedIsANetworkFailure) {
+    server_.Enqueue({HttpResponse("HTTP/1.0 200 OK", {"Content-Length: 10"}, "12345")});
+    EXPECT_EQ(DownloadUrl(Request(Target()), ports_), "");
+    EXPECT_EQ(status_, 12345);
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(ReadFile(Target()), "12345");
+    // A HEAD response announces the length of a body it does not carry.
+    window_.Clear();
+    DownloadRequest head = Request("");
+    head.verb = 2;
+    const std::string response = HttpResponse("HTTP/1.0 200 OK", {"Content-Length: 10"}, "");
+    server_.Enqueue({response});
+    EXPECT_EQ(DownloadUrl(head, ports_), response);
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
+}
+
 TEST_F(HttpBackendTest, StalledServerEndsByTheReceiveTimeout) {
     struct Case {
         const char* name;

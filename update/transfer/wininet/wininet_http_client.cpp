@@ -60,7 +60,8 @@ void SetTimeouts(HINTERNET handle, const HttpTimeouts& timeouts) {
 
 class WinInetRequest : public HttpRequest {
   public:
-    explicit WinInetRequest(InternetHandle handle) : handle_(std::move(handle)) {}
+    WinInetRequest(InternetHandle handle, std::string method)
+        : handle_(std::move(handle)), method_(std::move(method)) {}
 
     bool Send(std::string_view headers, std::string_view body) override {
         const std::string headerText(headers);
@@ -91,6 +92,7 @@ class WinInetRequest : public HttpRequest {
             ThrowLastError();
         }
         if (available == 0) {
+            ThrowIfCutShort();
             return 0;
         }
         DWORD read = 0;
@@ -98,6 +100,10 @@ class WinInetRequest : public HttpRequest {
         if (!InternetReadFile(Handle(), buffer, wanted, &read)) {
             ThrowLastError();
         }
+        if (read == 0) {
+            ThrowIfCutShort();
+        }
+        received_ += read;
         return read;
     }
 
@@ -124,7 +130,23 @@ class WinInetRequest : public HttpRequest {
 
   private:
     HINTERNET Handle() const { return static_cast<HINTERNET>(handle_.get()); }
+
+    // WinInet ends a body at an orderly close even when fewer bytes came than
+    // the response announced; that is a broken transfer, not a complete one.
+    // Responses that carry no body (to HEAD, 204, 304) are exempt.
+    void ThrowIfCutShort() {
+        const std::optional<std::uint32_t> announced = ContentLength();
+        const std::optional<std::uint32_t> status = StatusCode();
+        if (!announced || received_ >= *announced || method_ == "HEAD" ||
+            (status && (*status == 204 || *status == 304 || *status < 200))) {
+            return;
+        }
+        throw NetworkError(WinInetErrorText(ERROR_INTERNET_CONNECTION_ABORTED));
+    }
+
     InternetHandle handle_;
+    std::string method_;
+    std::uint64_t received_ = 0;
 };
 
 class WinInetConnection : public HttpConnection {
@@ -145,7 +167,7 @@ class WinInetConnection : public HttpConnection {
             ThrowLastError();
         }
         SetTimeouts(static_cast<HINTERNET>(request.get()), timeouts_);
-        return std::make_unique<WinInetRequest>(std::move(request));
+        return std::make_unique<WinInetRequest>(std::move(request), methodText);
     }
 
   private:
