@@ -1,30 +1,30 @@
-// The exports of a lyrics plug-in (file names "wsl_*"), besides GetHost and
-// GetLibVersion of plugin_abi.h. Sizes below use N = strlen(page) and
-// H = strlen(GetHost()); every bound counts the NUL. Plug-ins: wsl_linnet,
-// wsl_plover.
+// The exports of a lyrics plug-in (file names "wsl_*": wsl_linnet,
+// wsl_plover), besides GetHost and GetLibVersion of plugin_abi.h. Every bound
+// below counts the NUL; N = strlen(page), H = strlen(GetHost()),
+// E = N / 50 + 1 (the most list entries a page can hold).
 #pragma once
 
 #include <cstdint>
 
 #include "plugin_abi.h"
 
-// GetLyricsRequest: writes the search request for a song (artist first in the
-// address, both texts unescaped). url needs wsl_linnet 53 + H + strlen(artist)
-// + strlen(title), wsl_plover 35 + H + strlen(artist) + strlen(title) bytes;
-// verb: 1 (GET) for wsl_linnet, 0 (POST) for wsl_plover; headers and body: 1
-// byte (always empty).
+// GetLyricsRequest: writes the search request for a song, artist first in the
+// address, both texts as given (nothing escaped). url: wsl_linnet 53 + H +
+// strlen(title) + strlen(artist) bytes, wsl_plover 35 + H + strlen(title) +
+// strlen(artist); verb: 1 (GET) for wsl_linnet, 0 (POST) for wsl_plover;
+// headers, body: 1 byte (always empty).
 PLUGIN_API void PLUGIN_CALL GetLyricsRequest(const char* title, const char* artist, char* url,
                                              std::int32_t* verb, char* headers, char* body);
 
-// GetLyrics: parses one fetched page (header block and body). True: the song,
-// its fields in artist, album, title, lyrics (each at most N + 1 bytes, any of
-// them may be empty), url empty. False: url empty (nothing found) or the
-// follow-up address(es), fetched with verb 1 and no headers or body. allowList
-// is read as one byte, nonzero meaning true. verb is always set to 1; headers
-// and body get 1 byte (empty). url needs at most, with E = N / 50 + 1:
-// wsl_linnet E * (N + H + 9) bytes; wsl_plover (E + 1) * (N + H + 19) bytes;
-// when every link on the page is closed before the next one begins, at most
-// N + E * (H + 9) + 1 (wsl_linnet) or 2 * N + (E + 1) * (H + 19) (wsl_plover).
+// GetLyrics: parses one fetched page (header block and body). True: the song
+// in artist, album, title, lyrics (any may be empty), url empty. False: url
+// empty (nothing found), or the follow-up address or 0x01-separated list of
+// addresses, each fetched with verb 1 and no headers or body. allowList is
+// read as one byte, any nonzero value meaning true. artist, album, title,
+// lyrics: N + 1 bytes each; verb: always 1; headers, body: 1 byte (always
+// empty); url: wsl_linnet E * (N + H + 9) bytes, wsl_plover (E + 1) *
+// (N + H + 19); on a page whose every link is closed before the next link
+// begins, wsl_linnet N + E * (H + 9), wsl_plover N + (E + 1) * (H + 19).
 PLUGIN_API bool PLUGIN_CALL GetLyrics(const char* page, char* artist, char* album, char* title,
                                       char* lyrics, char* url, std::uint8_t allowList,
                                       std::int32_t* verb, char* headers, char* body);

@@ -89,10 +89,14 @@ class LinnetListTest : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(LinnetListTest, BuildsTheItemList) {
     const ListCase& c = GetParam();
-    const LyricsResult result = Parse(kHeaderBlock + kListMarker + c.rows, true);
+    const std::string page = kHeaderBlock + kListMarker + c.rows;
+    const LyricsResult result = Parse(page, true);
     EXPECT_FALSE(result.found);
     EXPECT_EQ(result.url, c.url);
     ExpectBareGet(result);
+    // Within the documented room, also where one link runs over the next.
+    const std::size_t n = page.size();
+    EXPECT_LE(result.url.size() + 1, (n / 50 + 1) * (n + std::string(LINNET_HOST).size() + 9));
 }
 
 const std::string kEntry = "<td><a class=\"link\" href=\"search.html?id=";

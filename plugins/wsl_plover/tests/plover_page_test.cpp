@@ -196,10 +196,14 @@ class PloverResultsTest : public ::testing::TestWithParam<ResultsCase> {};
 
 TEST_P(PloverResultsTest, ListsPrintPagesAndTheNextPage) {
     const ResultsCase& c = GetParam();
-    const LyricsResult result = Parse(ResultsPage(c.body), true);
+    const std::string page = ResultsPage(c.body);
+    const LyricsResult result = Parse(page, true);
     EXPECT_FALSE(result.found);
     EXPECT_EQ(result.url, c.url);
     ExpectBareGet(result);
+    // Within the documented room, also where one link runs over the next.
+    const std::size_t n = page.size();
+    EXPECT_LE(result.url.size() + 1, (n / 50 + 2) * (n + std::string(PLOVER_HOST).size() + 19));
 }
 
 const std::string kSongMarker = "<a href=\"index.php?lyrics";
@@ -230,6 +234,15 @@ INSTANTIATE_TEST_SUITE_P(
                     kPrint + "lyrics=1"},
         // A song link without a tag close ends the songs; the next page is then
         // looked for after the last song read.
+        // One tag close after two song links and the next-page link: each
+        // target runs up to it.
+        ResultsCase{"SharedTagClose",
+                    kSongMarker + "=1" + std::string(50, '-') + kSongMarker + "=2" +
+                        std::string(50, '-') + "]&nbsp;&nbsp;<a href=\"index.php?search=3\">",
+                    kPrint + "lyrics=1" + std::string(50, '-') + kSongMarker + "=2" +
+                        std::string(50, '-') + "]&nbsp;&nbsp;<a href=\"index.php?search=3\x01" +
+                        kPrint + "lyrics=2" + std::string(50, '-') +
+                        "]&nbsp;&nbsp;<a href=\"index.php?search=3\x01" + kIndex + "search=3"},
         ResultsCase{"SongWithoutTagCloseEndsTheSongs",
                     SongLink("lyrics=1", "a") + NextPageLink("search=x&p=2") + kSongMarker + "=2",
                     kPrint + "lyrics=1\x01" + kIndex + "search=x&p=2"}),
