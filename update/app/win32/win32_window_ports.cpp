@@ -10,7 +10,27 @@
 namespace arvendel::app::win32 {
 namespace {
 
-constexpr UINT_PTR kSubclassId = 1;
+// The window property that leads a subclassed control to its port. Classic
+// subclassing (replacing the window procedure) works with every version of
+// the common controls.
+constexpr char kPortProperty[] = "ArvendelWindowPort";
+
+template <typename Port>
+Port* PortOf(HWND window) {
+    return static_cast<Port*>(GetPropA(window, kPortProperty));
+}
+
+WNDPROC Subclass(HWND window, void* port, WNDPROC procedure) {
+    SetPropA(window, kPortProperty, port);
+    return reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
+}
+
+void Unsubclass(HWND window, WNDPROC original) {
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+    RemovePropA(window, kPortProperty);
+}
+
 // A window thread that does not answer a sent message within this time is
 // taken as gone, so that the worker never hangs on it.
 constexpr UINT kSendTimeoutMs = 10000;
@@ -29,14 +49,14 @@ Win32ProgressBar::Win32ProgressBar(std::shared_ptr<WindowLifetime> lifetime)
 Win32ProgressBar::~Win32ProgressBar() {
     const HWND control = control_.load();
     if (control != nullptr && IsWindow(control)) {
-        RemoveWindowSubclass(control, Subclass, kSubclassId);
+        Unsubclass(control, original_);
     }
 }
 
 void Win32ProgressBar::Attach(HWND control) {
     control_.store(control);
     if (control != nullptr) {
-        SetWindowSubclass(control, Subclass, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+        original_ = Subclass(control, this, WindowProc);
     }
 }
 
@@ -89,38 +109,40 @@ void Win32ProgressBar::Hide() {
     }
 }
 
-LRESULT CALLBACK Win32ProgressBar::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                            UINT_PTR, DWORD_PTR refData) {
-    auto* self = reinterpret_cast<Win32ProgressBar*>(refData);
+LRESULT CALLBACK Win32ProgressBar::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                              LPARAM lParam) {
+    auto* self = PortOf<Win32ProgressBar>(window);
+    const WNDPROC original = self->original_;
     switch (message) {
         case PBM_SETPOS:
             if (auto latest = self->pending_.TakePosition()) {
-                return DefSubclassProc(window, PBM_SETPOS, *latest, 0);
+                return CallWindowProcA(original, window, PBM_SETPOS, *latest, 0);
             }
             break;
         case PBM_SETRANGE:
         case PBM_SETRANGE32:
             if (auto range = self->pending_.TakeRange()) {
                 const LRESULT result =
-                    range->wide ? DefSubclassProc(window, PBM_SETRANGE32, range->low, range->high)
-                                : DefSubclassProc(window, PBM_SETRANGE, 0,
-                                                  MAKELPARAM(range->low, range->high));
+                    range->wide
+                        ? CallWindowProcA(original, window, PBM_SETRANGE32, range->low, range->high)
+                        : CallWindowProcA(original, window, PBM_SETRANGE, 0,
+                                          MAKELPARAM(range->low, range->high));
                 // A coalesced position may have been applied, and clipped, while
                 // the old range still held.
                 if (auto position = self->pending_.LatestPosition()) {
-                    DefSubclassProc(window, PBM_SETPOS, *position, 0);
+                    CallWindowProcA(original, window, PBM_SETPOS, *position, 0);
                 }
                 return result;
             }
             break;
         case WM_NCDESTROY:
-            RemoveWindowSubclass(window, Subclass, kSubclassId);
+            Unsubclass(window, original);
             self->control_.store(nullptr);
             break;
         default:
             break;
     }
-    return DefSubclassProc(window, message, wParam, lParam);
+    return CallWindowProcA(original, window, message, wParam, lParam);
 }
 
 Win32StatusBar::Win32StatusBar(std::shared_ptr<WindowLifetime> lifetime)
@@ -129,14 +151,14 @@ Win32StatusBar::Win32StatusBar(std::shared_ptr<WindowLifetime> lifetime)
 Win32StatusBar::~Win32StatusBar() {
     const HWND control = control_.load();
     if (control != nullptr && IsWindow(control)) {
-        RemoveWindowSubclass(control, Subclass, kSubclassId);
+        Unsubclass(control, original_);
     }
 }
 
 void Win32StatusBar::Attach(HWND control) {
     control_.store(control);
     if (control != nullptr) {
-        SetWindowSubclass(control, Subclass, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+        original_ = Subclass(control, this, WindowProc);
     }
 }
 
@@ -169,19 +191,20 @@ void Win32StatusBar::Hide() {
     }
 }
 
-LRESULT CALLBACK Win32StatusBar::Subclass(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                          UINT_PTR, DWORD_PTR refData) {
-    auto* self = reinterpret_cast<Win32StatusBar*>(refData);
+LRESULT CALLBACK Win32StatusBar::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                            LPARAM lParam) {
+    auto* self = PortOf<Win32StatusBar>(window);
+    const WNDPROC original = self->original_;
     if (message == SB_SETTEXTA) {
         if (auto text = self->pending_.TakePart(static_cast<int>(wParam & 0xFF))) {
-            return DefSubclassProc(window, message, wParam,
+            return CallWindowProcA(original, window, message, wParam,
                                    reinterpret_cast<LPARAM>(text->c_str()));
         }
     } else if (message == WM_NCDESTROY) {
-        RemoveWindowSubclass(window, Subclass, kSubclassId);
+        Unsubclass(window, original);
         self->control_.store(nullptr);
     }
-    return DefSubclassProc(window, message, wParam, lParam);
+    return CallWindowProcA(original, window, message, wParam, lParam);
 }
 
 void Win32StatusText::Set(std::string_view text) {

@@ -30,12 +30,14 @@ class Win32ProgressBar : public window::ProgressBar {
     void Hide() override;
 
   private:
-    static LRESULT CALLBACK Subclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
     void PostRange(PendingProgress::Range range);
 
     std::shared_ptr<WindowLifetime> lifetime_;
     // Cleared by the window thread when the control is destroyed.
     std::atomic<HWND> control_{nullptr};
+    // The control's own window procedure (GUI thread only).
+    WNDPROC original_ = nullptr;
     PendingProgress pending_;
 };
 
@@ -50,10 +52,12 @@ class Win32StatusBar : public window::StatusBar {
     void Hide() override;
 
   private:
-    static LRESULT CALLBACK Subclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
 
     std::shared_ptr<WindowLifetime> lifetime_;
     std::atomic<HWND> control_{nullptr};
+    // The control's own window procedure (GUI thread only).
+    WNDPROC original_ = nullptr;
     PendingStatusParts pending_;
 };
 
