@@ -65,14 +65,18 @@ since() { awk -v end="$(now)" -v start="$1" 'BEGIN { printf "%.3f", end - start 
 engineTimes=()
 curlTimes=()
 engineRss=()
+# Each timed run starts with the previous run's file written out, so that
+# neither client pays for the other's writeback.
 for run in $(seq "$runs"); do
   rm -f "$out"
+  sync
   start=$(now)
   curl -s -o "$out" "$url"
   curlTimes+=("$(since "$start")")
   [ "$(stat -c %s "$out")" = 1073741824 ] || { echo "curl: wrong size" >&2; exit 1; }
 
   rm -f "$out"
+  sync
   start=$(now)
   line=$("$bench" "$url" "$out")
   engineTimes+=("$(since "$start")")
