@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "field_rule.h"
 #include "marker_search.h"
 #include "text_scan.h"
 #include "text_writer.h"

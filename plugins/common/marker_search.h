@@ -118,9 +118,10 @@ inline unsigned Candidates16(const char* at, Probes probes, __m128i first,
 #endif
 
 #if defined(PLUGINS_AVX2_SEARCH)
+// Reads the processor description that the compiler's runtime fills in at
+// load time; the plug-in itself keeps nothing.
 inline bool HasAvx2() noexcept {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return __builtin_cpu_supports("avx2");
 }
 
 // Bit k set where the probe characters `first` and `second` stand at
