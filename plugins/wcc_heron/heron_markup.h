@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "marker.h"
@@ -53,11 +54,16 @@ inline constexpr std::size_t kImageAddressSkip = 12;
 // the link is looked for from 23 characters more than the marker before the
 // scan's type word.
 struct ViewLink {
-    explicit constexpr ViewLink(std::string_view host)
-        : marker("<a href=\"http://", host, "/view.php?"),
-          idOffset(marker.size() + std::string_view("uid=").size()),
-          lookBack(marker.size() + 23) {}
+    explicit ViewLink(std::string_view host)
+        : text("<a href=\"http://" + std::string(host) + "/view.php?"),
+          marker(text),
+          idOffset(text.size() + std::string_view("uid=").size()),
+          lookBack(text.size() + 23) {}
+    // The marker points into `text`: a copy would point into the original.
+    ViewLink(const ViewLink&) = delete;
+    ViewLink& operator=(const ViewLink&) = delete;
 
+    std::string text;
     Marker marker;
     std::size_t idOffset;
     std::size_t lookBack;

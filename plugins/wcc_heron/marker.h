@@ -1,14 +1,22 @@
 // A fixed piece of markup to look for, and the search over a page that every
-// cover parser uses. A marker may be made of up to three parts (the view link
-// marker holds the host name in its middle), so nothing has to be assembled in
-// a buffer. The search tests the marker's two rarest bytes (as HTML goes)
-// before comparing the whole marker: a list page full of '<' and '"' would
-// otherwise cost a comparison at nearly every tag.
+// cover parser uses. The search tests the marker's two rarest bytes (as HTML
+// goes) before comparing the whole marker: a list page full of '<' and '"'
+// would otherwise cost a comparison at nearly every tag.
+//
+// A list page asks for some twenty short searches per cover, so the search is
+// defined here, in line: at each call on a constant marker the compiler sees
+// the probe bytes, their offsets and the marker's length, and what is left is
+// the reading itself.
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace heron {
 
@@ -39,51 +47,58 @@ constexpr int HtmlByteFrequency(unsigned char byte) {
 
 class Marker {
   public:
-    constexpr explicit Marker(std::string_view first, std::string_view second = {},
-                              std::string_view third = {})
-        : parts_{first, second, third}, length_(first.size() + second.size() + third.size()) {
+    // `text` must outlive the marker (a literal, or a buffer of the caller's).
+    constexpr explicit Marker(std::string_view text) : text_(text) {
         // The two rarest bytes at different places: a position where both
         // match is nearly always the marker itself.
-        probeOffset_ = RarestOffset(length_);
+        probeOffset_ = RarestOffset(text_.size());
         anchorOffset_ = RarestOffset(probeOffset_);
-        if (length_ > 0) {
-            probe_ = At(probeOffset_);
-            anchor_ = At(anchorOffset_);
+        if (!text_.empty()) {
+            probe_ = text_[probeOffset_];
+            anchor_ = text_[anchorOffset_];
         }
         // A probe byte this rare goes to memchr, which outruns any loop of
-        // ours; the few false hits cost less than testing every position.
+        // ours (the C library picks the widest vectors the processor has);
+        // the few false hits cost less than testing every position.
         probeIsRare_ = HtmlByteFrequency(static_cast<unsigned char>(probe_)) <= 2;
     }
 
-    constexpr std::size_t size() const { return length_; }
+    constexpr std::size_t size() const { return text_.size(); }
 
     // Position of the first occurrence that begins in [from, limit) and lies
     // wholly inside `page`; kNotFound if none. Nothing outside `page` is read.
-    std::size_t Find(std::string_view page, std::size_t from, std::size_t limit) const;
+    [[gnu::always_inline]] std::size_t Find(std::string_view page, std::size_t from,
+                                            std::size_t limit) const {
+        if (text_.empty() || from >= limit || from > page.size() ||
+            page.size() - from < text_.size()) {
+            return kNotFound;
+        }
+        // The last start that leaves room for the whole marker, and within the limit.
+        std::size_t last = page.size() - text_.size();
+        if (limit - 1 < last) {
+            last = limit - 1;
+        }
+        return probeIsRare_ ? FindByProbe(page.data(), from, last)
+                            : FindByPair(page.data(), page.size(), from, last);
+    }
     // The same without a limit: up to the end of the page.
     std::size_t Find(std::string_view page, std::size_t from) const {
         return Find(page, from, page.size());
     }
     // Whether the marker begins exactly at `position` (and fits in the page).
-    bool StandsAt(std::string_view page, std::size_t position) const;
+    bool StandsAt(std::string_view page, std::size_t position) const {
+        return position <= page.size() && page.size() - position >= text_.size() &&
+               MatchesAt(page.data() + position);
+    }
 
   private:
-    constexpr char At(std::size_t offset) const {
-        for (std::string_view part : parts_) {
-            if (offset < part.size()) {
-                return part[offset];
-            }
-            offset -= part.size();
-        }
-        return '\0';
-    }
     // The offset of the rarest byte, leaving out the one at `skip`; the last
     // of equally rare ones, as the end of a marker tends to be its own.
     constexpr std::size_t RarestOffset(std::size_t skip) const {
         std::size_t found = 0;
         int best = 10;
-        for (std::size_t offset = 0; offset < length_; ++offset) {
-            int frequency = HtmlByteFrequency(static_cast<unsigned char>(At(offset)));
+        for (std::size_t offset = 0; offset < text_.size(); ++offset) {
+            int frequency = HtmlByteFrequency(static_cast<unsigned char>(text_[offset]));
             if (offset != skip && frequency <= best) {
                 best = frequency;
                 found = offset;
@@ -91,17 +106,77 @@ class Marker {
         }
         return found;
     }
-    bool MatchesAt(const char* start) const;
-    std::size_t FindByProbe(std::string_view page, std::size_t from, std::size_t last) const;
-    std::size_t FindByPair(std::string_view page, std::size_t from, std::size_t last) const;
+    [[gnu::always_inline]] bool MatchesAt(const char* start) const {
+        return std::memcmp(start, text_.data(), text_.size()) == 0;
+    }
+    [[gnu::always_inline]] std::size_t FindByProbe(const char* base, std::size_t from,
+                                                   std::size_t last) const;
+    [[gnu::always_inline]] std::size_t FindByPair(const char* base, std::size_t size,
+                                                  std::size_t from, std::size_t last) const;
 
-    std::array<std::string_view, 3> parts_;
-    std::size_t length_;
+    std::string_view text_;
     std::size_t probeOffset_ = 0;
     std::size_t anchorOffset_ = 0;
     char probe_ = '\0';
     char anchor_ = '\0';
     bool probeIsRare_ = false;
 };
+
+// Starts in [from, last], found through memchr over the probe byte.
+inline std::size_t Marker::FindByProbe(const char* base, std::size_t from, std::size_t last) const {
+    const char* probe = base + from + probeOffset_;
+    const char* probeEnd = base + last + probeOffset_ + 1;
+    while (probe < probeEnd) {
+        const void* hit = std::memchr(probe, probe_, static_cast<std::size_t>(probeEnd - probe));
+        if (hit == nullptr) {
+            return kNotFound;
+        }
+        const char* start = static_cast<const char*>(hit) - probeOffset_;
+        if (start[anchorOffset_] == anchor_ && MatchesAt(start)) {
+            return static_cast<std::size_t>(start - base);
+        }
+        probe = static_cast<const char*>(hit) + 1;
+    }
+    return kNotFound;
+}
+
+// Starts in [from, last], each tested on its two rarest bytes first; with
+// SSE2 sixteen starts at a time. A block may test starts past `last` (they are
+// masked off) but never loads a byte past the page's end (`size`).
+inline std::size_t Marker::FindByPair(const char* base, [[maybe_unused]] std::size_t size,
+                                      std::size_t from, std::size_t last) const {
+    std::size_t start = from;
+#if defined(__SSE2__)
+    const __m128i probes = _mm_set1_epi8(probe_);
+    const __m128i anchors = _mm_set1_epi8(anchor_);
+    const std::size_t farOffset = probeOffset_ > anchorOffset_ ? probeOffset_ : anchorOffset_;
+    while (start <= last && start + farOffset + 16 <= size) {
+        __m128i atProbe =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + start + probeOffset_));
+        __m128i atAnchor =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + start + anchorOffset_));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(atProbe, probes), _mm_cmpeq_epi8(atAnchor, anchors))));
+        if (last - start < 15) {
+            mask &= (2u << (last - start)) - 1;
+        }
+        while (mask != 0) {
+            std::size_t candidate = start + static_cast<std::size_t>(__builtin_ctz(mask));
+            if (MatchesAt(base + candidate)) {
+                return candidate;
+            }
+            mask &= mask - 1;
+        }
+        start += 16;
+    }
+#endif
+    for (; start <= last; ++start) {
+        const char* at = base + start;
+        if (at[probeOffset_] == probe_ && at[anchorOffset_] == anchor_ && MatchesAt(at)) {
+            return start;
+        }
+    }
+    return kNotFound;
+}
 
 }  // namespace heron

@@ -16,7 +16,7 @@ struct FindCase {
     std::size_t expected;
 };
 
-constexpr Marker kAbc{"ab", "c"};
+constexpr Marker kAbc{"abc"};
 
 TEST(MarkerTest, FindHonoursStartLimitAndPageEnd) {
     const FindCase cases[] = {
@@ -32,7 +32,7 @@ TEST(MarkerTest, FindHonoursStartLimitAndPageEnd) {
         {"empty page", "", 0, 0, kNotFound},
         {"from equal to limit", "abc", 0, 0, kNotFound},
         {"near misses before the match", "ababxabxabcab", 0, 13, 8},
-        {"parts must follow each other", "ab c abc", 0, 8, 5},
+        {"a gap breaks the marker", "ab c abc", 0, 8, 5},
     };
     for (const FindCase& c : cases) {
         EXPECT_EQ(kAbc.Find(c.page, c.from, c.limit), c.expected) << c.name;
@@ -40,9 +40,9 @@ TEST(MarkerTest, FindHonoursStartLimitAndPageEnd) {
 }
 
 TEST(MarkerTest, ProbeByteAnywhereInTheMarker) {
-    // The rare byte stands first, last and in the middle part: every offset
-    // of the probe must give the marker's start.
-    const Marker markers[] = {Marker{"Xyyy"}, Marker{"yyyX"}, Marker{"yy", "X", "yy"}};
+    // The rare byte stands first, last and in the middle: every offset of the
+    // probe must give the marker's start.
+    const Marker markers[] = {Marker{"Xyyy"}, Marker{"yyyX"}, Marker{"yyXyy"}};
     for (const Marker& marker : markers) {
         std::string page = "yyyyyyXyyyy";
         std::size_t at = marker.Find(page, 0);
@@ -74,7 +74,7 @@ std::size_t NaiveFind(std::string_view page, std::string_view marker, std::size_
 TEST(MarkerTest, FindAgreesWithAPlainSearchOnRandomPages) {
     // Pages over a small alphabet, so that markers and near misses abound, of
     // lengths around the block sizes of the search; every kind of probe byte
-    // (rare and common) and markers of one to three parts.
+    // (rare and common), probes at either end and in the middle.
     struct Probe {
         Marker marker;
         std::string text;
@@ -84,8 +84,8 @@ TEST(MarkerTest, FindAgreesWithAPlainSearchOnRandomPages) {
         {Marker{"ab"}, "ab"},
         {Marker{"Ab"}, "Ab"},
         {Marker{"b a"}, "b a"},
-        {Marker{"<a", "b?", "a"}, "<ab?a"},
-        {Marker{"aba", "", "ab"}, "abaab"},
+        {Marker{"<ab?a"}, "<ab?a"},
+        {Marker{"abaab"}, "abaab"},
         {Marker{"a<a<a<a<a<a<a<a<a<b"}, "a<a<a<a<a<a<a<a<a<b"},
     };
     std::mt19937 random(20261218);
