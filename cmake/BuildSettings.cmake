@@ -21,6 +21,11 @@ string(LENGTH "${ARVENDEL_PACKAGE_KEY}" _keyLength)
 if(NOT _keyLength EQUAL 64)
   message(FATAL_ERROR "ARVENDEL_PACKAGE_KEY must be 64 hex digits")
 endif()
+# The verification refuses a key whose y coordinate has its top 32 bits clear
+# (the crypto library would abort on it); say so at configure time already.
+if(ARVENDEL_PACKAGE_KEY MATCHES "^........................................................000000[08]0$")
+  message(FATAL_ERROR "ARVENDEL_PACKAGE_KEY is not a usable Ed25519 public key")
+endif()
 foreach(_host LINNET_HOST PLOVER_HOST HERON_HOST)
   if(NOT ${_host} MATCHES "^[A-Za-z0-9.-]+$")
     message(FATAL_ERROR "${_host} must be a bare host name (no scheme, slash or port)")

@@ -79,6 +79,13 @@ std::optional<PublicKey> ParsePublicKey(std::string_view hexDigits) {
     }
     PublicKey key{};
     std::copy(bytes->begin(), bytes->end(), key.begin());
+    // A key whose y coordinate has its top 32 bits clear (the sign bit aside)
+    // makes the crypto library abort the process inside the verification
+    // instead of failing it; no generated key looks like that (odds 2^-32),
+    // so such a key is refused as malformed before any crypto call.
+    if (key[28] == 0 && key[29] == 0 && key[30] == 0 && (key[31] & 0x7f) == 0) {
+        return std::nullopt;
+    }
     return key;
 }
 
@@ -124,7 +131,7 @@ void VerifyPackageSignature(ByteSource& source, const EndRecord& endRecord,
                             std::string_view packageKey) {
     const auto key = ParsePublicKey(packageKey);
     if (!key) {
-        throw PackageError("the package key is not 64 hex digits");
+        throw PackageError("the package key is not 64 hex digits of a usable Ed25519 public key");
     }
     if (endRecord.comment.empty()) {
         throw PackageError("the package carries no signature");

@@ -32,7 +32,7 @@ using SecretKey = std::array<unsigned char, 32>;  // the Ed25519 seed
 using Signature = std::array<unsigned char, 64>;
 using PackageDigest = std::array<unsigned char, 64>;
 
-// Exactly 64 hex digits; nullopt otherwise.
+// Exactly 64 hex digits of a key the verification can take; nullopt otherwise.
 std::optional<PublicKey> ParsePublicKey(std::string_view hexDigits);
 // Exactly the signature text form; nullopt otherwise.
 std::optional<Signature> ParseSignatureComment(std::string_view comment);

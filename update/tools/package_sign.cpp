@@ -55,7 +55,14 @@ int Keygen(const std::string& secretPath) {
         throw PackageError("cannot create " + secretPath + ": " + std::strerror(errno) +
                            (errno == EEXIST ? " (an existing key is never overwritten)" : ""));
     }
+    // One key in 2^32 has a public half that the verification refuses; draw
+    // again rather than hand out a key that could never check a package.
     SecretKey secretKey = arvendel::sequence::GenerateSecretKey();
+    while (!arvendel::sequence::ParsePublicKey(
+        arvendel::sequence::FormatHex(arvendel::sequence::PublicKeyOf(secretKey)))) {
+        Wipe(secretKey);
+        secretKey = arvendel::sequence::GenerateSecretKey();
+    }
     std::string text = arvendel::sequence::FormatSecretKeyFile(secretKey);
     const bool written =
         ::fchmod(fd, 0600) == 0 &&
@@ -125,7 +132,7 @@ int Sign(const std::string& secretPath, const std::string& packagePath) {
 
 int Verify(std::string_view publicKey, const std::string& packagePath) {
     if (!arvendel::sequence::ParsePublicKey(publicKey)) {
-        throw PackageError("the public key is not 64 hex digits");
+        throw PackageError("the public key is not 64 hex digits of a usable Ed25519 public key");
     }
     arvendel::tools::FdPackage package(packagePath);
     const auto endRecord = arvendel::sequence::FindEndRecord(package);

@@ -88,7 +88,10 @@ TEST(PackageSignatureTest, FormsAreCheckedExactly) {
     EXPECT_TRUE(ParsePublicKey(kVectorPublic));
     for (const std::string& bad :
          {std::string(), std::string(kVectorPublic.substr(1)), std::string(kVectorPublic) + "0",
-          " " + std::string(63, '0'), std::string(63, '0') + "x"}) {
+          " " + std::string(63, '0'), std::string(63, '0') + "x",
+          // a y coordinate with its top 32 bits clear, with and without the sign bit
+          std::string("0102030405060708091011121314151617181920212223240000000000000000"),
+          std::string("0102030405060708091011121314151617181920212223242526272800000080")}) {
         EXPECT_FALSE(ParsePublicKey(bad)) << bad;
     }
     const SecretKey secret = FromHex<32>(kVectorSecret);

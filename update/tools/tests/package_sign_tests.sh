@@ -82,6 +82,8 @@ expect 1 "encrypted" "$tool" sign secret.key encrypted.zip
 cmp -s encrypted.zip encrypted.before || fail "signing an unusable package changed it"
 expect 1 "not 64 hex digits" "$tool" verify "${public:1}" package.zip
 expect 1 "not 64 hex digits" "$tool" verify "${public:1}x" package.zip
+# A key the crypto library would abort on is refused, not a crash.
+expect 1 "usable Ed25519" "$tool" verify 0102030405060708091011121314151617181920212223240000000000000000 package.zip
 expect 2 "usage" "$tool" sign secret.key
 expect 2 "usage" "$tool" frobnicate
 
