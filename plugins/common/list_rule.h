@@ -46,6 +46,54 @@ struct ListScan {
     std::size_t lastEntryBegin = kNotFound;
 };
 
+// Where the first tag close after an entry marker can begin, counted from the
+// marker's beginning: at a close inside the marker, if it holds one, else at
+// its last character. Found once per list, as the marker's characters are
+// those of every match.
+struct TagCloseStart {
+    std::size_t offset;
+    bool inMarker;
+};
+
+inline TagCloseStart FindTagCloseStart(const LinkEntry& entry) noexcept {
+    const std::size_t inMarker = entry.marker.find(kTagClose);
+    if (inMarker != std::string_view::npos) {
+        return {inMarker, true};
+    }
+    return {entry.marker.empty() ? 0 : entry.marker.size() - 1, false};
+}
+
+// The first tag close at or after the entry marker found at `markerBegin`.
+// Most targets are short, so the characters from where a close can begin are
+// looked at 16 at a time, with vector compares where the build has them,
+// before a full search.
+inline std::size_t FindTagClose(std::string_view text, TagCloseStart start,
+                                std::size_t markerBegin) noexcept {
+    const std::size_t from = markerBegin + start.offset;
+    if (start.inMarker) {
+        return from;
+    }
+    std::size_t position = from;
+#if defined(__SSE2__)
+    constexpr std::size_t kWindow = 16;
+    constexpr detail::Probes kProbes{0, 1};
+    const __m128i quote = _mm_set1_epi8(kTagClose[0]);
+    const __m128i close = _mm_set1_epi8(kTagClose[1]);
+    // Two windows; each reads up to its 17th character, inside the text.
+    for (int window = 0; window < 2; ++window) {
+        if (position >= text.size() || text.size() - position < kWindow + 1) {
+            break;
+        }
+        const unsigned hits = detail::Candidates16(text.data() + position, kProbes, quote, close);
+        if (hits != 0) {
+            return position + static_cast<std::size_t>(__builtin_ctz(hits));
+        }
+        position += kWindow;
+    }
+#endif
+    return FindFrom(text, kTagClose, position);
+}
+
 // Appends one entry per link found from `from` on, each as the base address,
 // the link target and the separator. The list stops at the first entry marker
 // without a tag close after it, or when the 50-character step lands past the
@@ -57,9 +105,10 @@ inline ListScan AppendLinkEntries(std::string_view text, std::size_t from, const
     // any later position not beyond it: reusing it keeps the scan linear when
     // one close lies past several entry markers.
     std::size_t tagClose = kNotFound;
+    const TagCloseStart closeStart = FindTagCloseStart(entry);
     ForEachMarker(text, entry.marker, from, kNotFound, [&](std::size_t begin) {
         if (tagClose == kNotFound || tagClose < begin) {
-            tagClose = FindFrom(text, kTagClose, begin);
+            tagClose = FindTagClose(text, closeStart, begin);
             if (tagClose == kNotFound) {
                 return kStopScan;
             }
@@ -92,7 +141,7 @@ inline bool AppendFinalLinkEntry(std::string_view text, std::size_t from, const 
     if (begin == kNotFound) {
         return false;
     }
-    const std::size_t tagClose = FindFrom(text, kTagClose, begin);
+    const std::size_t tagClose = FindTagClose(text, FindTagCloseStart(entry), begin);
     if (tagClose == kNotFound) {
         return false;
     }

@@ -40,6 +40,14 @@ class TextWriter {
             buffer_[length_] = '\0';
         }
     }
+    // For a rule that copies in bulk: it writes into data() from length() on,
+    // never past the room the caller's contract gives the output, and then
+    // sets the text's new length with EndBulkWrite, which writes the one NUL.
+    char* data() const { return buffer_; }
+    void EndBulkWrite(std::size_t length) {
+        length_ = length;
+        buffer_[length_] = '\0';
+    }
     std::size_t length() const { return length_; }
     bool empty() const { return length_ == 0; }
     char last() const { return length_ > 0 ? buffer_[length_ - 1] : '\0'; }

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
+
+#include "guard_page.h"
 
 namespace plugins {
 namespace {
@@ -47,6 +51,91 @@ INSTANTIATE_TEST_SUITE_P(
                  "a\\par\\par b"},
         LineCase{"DropKeepsTheLastLineWhole", "a <br />\nlast ", kDrop, "a\\par last "}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The rule as it reads, one search per line, to hold the fast copy to.
+std::string ReferenceLines(std::string_view text, std::size_t begin, std::size_t end,
+                           LineEnding ending) {
+    end = std::min(end, text.size());
+    std::string out;
+    std::size_t position = begin;
+    for (;;) {
+        const std::size_t lineBreak = text.find(kLineBreak, position);
+        if (lineBreak == std::string_view::npos || lineBreak >= end) {
+            break;
+        }
+        out += text.substr(position, lineBreak - position);
+        if (ending == LineEnding::DropLastCharacter && !out.empty()) {
+            out.pop_back();
+        }
+        out += kParagraphToken;
+        position = std::min(lineBreak + kLineBreakStep, text.size());
+    }
+    if (position < end) {
+        out += text.substr(position, end - position);
+    }
+    return out;
+}
+
+// Lines of every length from 0 to 70, so that breaks begin at every offset
+// of a 32-byte piece, with near-breaks ("br", "<br /") and a break at the
+// very end of the text.
+std::string LongLyrics() {
+    std::string text;
+    for (std::size_t length = 0; length <= 70; ++length) {
+        std::string line(length, 'a' + static_cast<char>(length % 26));
+        if (length % 7 == 3) {
+            line.replace(0, 2, "br");
+        }
+        if (length % 11 == 5) {
+            line.replace(0, 5, "<br /");
+        }
+        text += line + "<br />" + static_cast<char>('A' + length % 26);
+    }
+    return text + "tail<br /><br />";
+}
+
+class LongBlockTest : public ::testing::TestWithParam<LineEnding> {};
+
+TEST_P(LongBlockTest, AgreesWithOneSearchPerLineForEveryBlockEnd) {
+    const std::string text = LongLyrics();
+    const testsupport::GuardedText page(text);
+    const std::string_view view(page.c_str(), page.size());
+    for (std::size_t begin : {std::size_t{0}, std::size_t{1}, std::size_t{40}}) {
+        for (std::size_t end = begin; end <= text.size() + 1; ++end) {
+            const std::string expected = ReferenceLines(text, begin, end, GetParam());
+            // Room for the block or the output, whichever is longer, and a
+            // sentinel after it that no write may reach.
+            const std::size_t room = std::max(std::min(end, text.size()) - begin, expected.size());
+            std::string buffer(room + 1 + 64, '~');
+            TextWriter lyrics(buffer.data());
+            AppendLines(view, begin, end, GetParam(), lyrics);
+            ASSERT_EQ(std::string(buffer.c_str()), expected) << begin << ".." << end;
+            ASSERT_EQ(lyrics.length(), expected.size());
+            ASSERT_EQ(buffer.substr(room + 1), std::string(64, '~')) << begin << ".." << end;
+        }
+    }
+}
+
+TEST_P(LongBlockTest, AppendsAfterWhatTheWriterHolds) {
+    const std::string text = LongLyrics();
+    std::string buffer(8 + text.size() + 1, '~');
+    TextWriter lyrics(buffer.data());
+    lyrics.Append("before");
+    AppendLines(text, 0, text.size(), GetParam(), lyrics);
+    std::string expected = "before";
+    const std::string lines = ReferenceLines(text, 0, text.size(), GetParam());
+    // A drop before the first break reaches back into the earlier text only
+    // when the block's first line is empty, which it is.
+    if (GetParam() == LineEnding::DropLastCharacter) {
+        expected.pop_back();
+    }
+    EXPECT_EQ(std::string(buffer.c_str()), expected + lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, LongBlockTest, ::testing::Values(kKeep, kDrop),
+                         [](const auto& info) {
+                             return std::string(info.param == kKeep ? "Keep" : "Drop");
+                         });
 
 }  // namespace
 }  // namespace plugins

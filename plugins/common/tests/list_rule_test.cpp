@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+
+#include "guard_page.h"
 
 namespace plugins {
 namespace {
@@ -78,6 +81,36 @@ TEST(AppendFinalLinkEntryTest, AppendsWithoutSeparator) {
     EXPECT_EQ(std::string(buffer.c_str()),
               "first\x01"
               "B/xyz");
+}
+
+// The close after a marker at every distance, near and far, on texts that
+// end at every point after it: always the first one string_view::find sees.
+TEST(FindTagCloseTest, AgreesWithTheDefinitionAtEveryDistance) {
+    const TagCloseStart start = FindTagCloseStart(kEntry);
+    for (std::size_t distance = 0; distance <= 80; ++distance) {
+        // A lone quote and a lone '>' before the close are no close.
+        std::string text = "..<a href=\"x" + std::string(distance, 'y') + "\">z\">";
+        if (distance >= 4) {
+            text[12] = '"';
+            text[14] = '>';
+        }
+        for (std::size_t length = 12; length <= text.size(); ++length) {
+            const testsupport::GuardedText page(std::string_view(text).substr(0, length));
+            const std::string_view view(page.c_str(), page.size());
+            ASSERT_EQ(FindTagClose(view, start, 2), view.find(kTagClose, 2))
+                << distance << " " << length;
+        }
+    }
+}
+
+TEST(FindTagCloseTest, ACloseInsideTheMarkerIsTheFirst) {
+    constexpr LinkEntry entry{"<a href=\"\">x", 3, "B/"};
+    const TagCloseStart start = FindTagCloseStart(entry);
+    EXPECT_TRUE(start.inMarker);
+    EXPECT_EQ(FindTagClose("..<a href=\"\">x\">", start, 2), 11u);
+    // A marker ending in the close's first character: the close may straddle it.
+    constexpr LinkEntry straddling{"<a href=\"", 8, "B/"};
+    EXPECT_EQ(FindTagClose("<a href=\">", FindTagCloseStart(straddling), 0), 8u);
 }
 
 }  // namespace
