@@ -114,6 +114,17 @@ class Marker {
     [[gnu::always_inline]] std::size_t FindByPair(const char* base, std::size_t size,
                                                   std::size_t from, std::size_t last) const;
 
+#if defined(__SSE2__)
+    // Bit k set where both probe bytes stand for the start at + k, 16 starts.
+    [[gnu::always_inline]] std::uint32_t PairMask(const char* at, __m128i probes,
+                                                  __m128i anchors) const {
+        __m128i atProbe = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + probeOffset_));
+        __m128i atAnchor = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + anchorOffset_));
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(atProbe, probes), _mm_cmpeq_epi8(atAnchor, anchors))));
+    }
+#endif
+
     std::string_view text_;
     std::size_t probeOffset_ = 0;
     std::size_t anchorOffset_ = 0;
@@ -141,33 +152,35 @@ inline std::size_t Marker::FindByProbe(const char* base, std::size_t from, std::
 }
 
 // Starts in [from, last], each tested on its two rarest bytes first; with
-// SSE2 sixteen starts at a time. A block may test starts past `last` (they are
-// masked off) but never loads a byte past the page's end (`size`).
+// SSE2 32 starts a round, while every load of the round lies inside the page
+// (`size`); the rest one at a time. A round may test starts past `last`: they
+// are masked off.
 inline std::size_t Marker::FindByPair(const char* base, [[maybe_unused]] std::size_t size,
                                       std::size_t from, std::size_t last) const {
     std::size_t start = from;
 #if defined(__SSE2__)
-    const __m128i probes = _mm_set1_epi8(probe_);
-    const __m128i anchors = _mm_set1_epi8(anchor_);
     const std::size_t farOffset = probeOffset_ > anchorOffset_ ? probeOffset_ : anchorOffset_;
-    while (start <= last && start + farOffset + 16 <= size) {
-        __m128i atProbe =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + start + probeOffset_));
-        __m128i atAnchor =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + start + anchorOffset_));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(atProbe, probes), _mm_cmpeq_epi8(atAnchor, anchors))));
-        if (last - start < 15) {
-            mask &= (2u << (last - start)) - 1;
-        }
-        while (mask != 0) {
-            std::size_t candidate = start + static_cast<std::size_t>(__builtin_ctz(mask));
-            if (MatchesAt(base + candidate)) {
-                return candidate;
+    if (size >= farOffset + 32) {
+        // The last start of a round whose loads all fit, and within `last`.
+        const std::size_t roundLast = size - farOffset - 32 < last ? size - farOffset - 32 : last;
+        const __m128i probes = _mm_set1_epi8(probe_);
+        const __m128i anchors = _mm_set1_epi8(anchor_);
+        for (; start <= roundLast; start += 32) {
+            std::uint32_t mask = PairMask(base + start, probes, anchors) |
+                                 PairMask(base + start + 16, probes, anchors) << 16;
+            if (mask == 0) {
+                continue;
             }
-            mask &= mask - 1;
+            if (last - start < 31) {
+                mask &= (2u << (last - start)) - 1;
+            }
+            for (; mask != 0; mask &= mask - 1) {
+                std::size_t candidate = start + static_cast<std::size_t>(__builtin_ctz(mask));
+                if (MatchesAt(base + candidate)) {
+                    return candidate;
+                }
+            }
         }
-        start += 16;
     }
 #endif
     for (; start <= last; ++start) {
