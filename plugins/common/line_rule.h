@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -29,65 +30,83 @@ enum class LineEnding {
 namespace detail {
 
 #if defined(__SSE2__)
-// The bulk of the block, 32 bytes at a time: each piece is stored into the
-// output as it is and then searched for breaks; at a break the output goes
-// back to the break's position, takes the token and the copy resumes after
-// the dropped character. Each line costs a piece or two and no call. Stops
-// where less than a whole piece of the block, or of the text before a
-// break's last character, is left; `position` and the writer's length then
-// say where the plain copy goes on.
+// Copies `size` (a multiple of 16) bytes from `from` to `to`, 16 at a time.
+inline void CopyPieces(char* to, const char* from, std::size_t size) noexcept {
+    for (std::size_t k = 0; k < size; k += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
+    }
+}
+
+// The bulk of the block, in pieces of 64 bytes at fixed steps, so that no
+// piece waits for the search of the one before: each piece is stored into
+// the output where it belongs, then each break in it is handled in turn: the
+// token goes where the break's line ends and the 64 bytes after the dropped
+// character are stored again after the token. Stops where less than two
+// pieces of the block are left; `from` and the writer's length then say
+// where the plain copy goes on.
 //
-// Every store lies within the output's length so far plus the block bytes
-// not yet copied, since a break's 7 characters become 5 or fewer: the output
-// never needs more room than the block (or the text the rule leaves).
+// Output position = input position + `shift`, which only falls (by 2 or 3
+// at each break). Every store therefore lies below the output's start plus
+// the input bytes read so far, and no input past the block's end is read or
+// stored: the output never needs more room than the block.
 inline void AppendLinePieces(std::string_view text, std::size_t& from, std::size_t end,
                              LineEnding ending, TextWriter& lyrics) noexcept {
-    constexpr std::size_t kPiece = 32;
+    constexpr std::size_t kPiece = 64;
+    // A piece's last break may store 64 bytes from 70 bytes past the piece.
+    constexpr std::size_t kReach = kPiece + kLineBreakStep + kPiece;
     constexpr Probes kProbes = ChooseProbes(kLineBreak);
-    if (text.size() < kLineBreak.size()) {
-        return;
-    }
-    // A break found in a piece begins below `stop` and ends inside the text.
-    const std::size_t lastStart = text.size() - kLineBreak.size() + 1;
-    const std::size_t stop = end < lastStart ? end : lastStart;
     const __m128i first = _mm_set1_epi8(kLineBreak[kProbes.first]);
     const __m128i second = _mm_set1_epi8(kLineBreak[kProbes.second]);
     const char* data = text.data();
     char* out = lyrics.data();
-    std::size_t length = lyrics.length();
+    // Unsigned and wrapping: only shifted positions, which are true output
+    // positions, are ever used.
+    std::size_t shift = lyrics.length() - from;
     std::size_t position = from;
-    while (position < stop && stop - position >= kPiece) {
+    // Input before this position belongs to a break already handled.
+    std::size_t resume = from;
+    while (position < end && end - position >= kReach) {
         const char* piece = data + position;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + length + 16),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(piece + 16)));
-        unsigned hits = Candidates16(piece, kProbes, first, second) |
-                        Candidates16(piece + 16, kProbes, first, second) << 16;
-        bool broken = false;
+        std::uint64_t hits = 0;
+        for (std::size_t k = 0; k < kPiece; k += 16) {
+            hits |= std::uint64_t{Candidates16(piece + k, kProbes, first, second)} << k;
+        }
+        if (resume > position) {
+            hits &= ~std::uint64_t{0} << (resume - position);
+            // The piece's bytes from the resume point are already stored.
+        } else {
+            CopyPieces(out + position + shift, piece, kPiece);
+        }
         while (hits != 0) {
-            const std::size_t offset = static_cast<std::size_t>(__builtin_ctz(hits));
+            const std::size_t offset = static_cast<std::size_t>(__builtin_ctzll(hits));
             hits &= hits - 1;
-            if (!SameBytes(piece + offset, kLineBreak.data(), kLineBreak.size())) {
+            // A fixed-size compare: two loads, no loop.
+            if (std::memcmp(piece + offset, kLineBreak.data(), kLineBreak.size()) != 0) {
                 continue;
             }
-            std::size_t lineEnd = length + offset;
+            const std::size_t lineBreak = position + offset;
+            std::size_t lineEnd = lineBreak + shift;
             if (ending == LineEnding::DropLastCharacter && lineEnd > 0) {
                 --lineEnd;
             }
             std::memcpy(out + lineEnd, kParagraphToken.data(), kParagraphToken.size());
-            length = lineEnd + kParagraphToken.size();
-            position = Advance(text, position + offset, kLineBreakStep);
-            broken = true;
-            break;
+            resume = lineBreak + kLineBreakStep;
+            shift = lineEnd + kParagraphToken.size() - resume;
+            CopyPieces(out + resume + shift, data + resume, kPiece);
+            // A break that begins in the dropped character is passed over.
+            if (offset + kLineBreakStep >= kPiece) {
+                break;
+            }
+            hits &= ~std::uint64_t{0} << (offset + kLineBreakStep);
         }
-        if (!broken) {
-            position += kPiece;
-            length += kPiece;
-        }
+        position += kPiece;
+    }
+    if (resume > position) {
+        position = resume;
     }
     from = position;
-    lyrics.EndBulkWrite(length);
+    lyrics.EndBulkWrite(position + shift);
 }
 #endif
 

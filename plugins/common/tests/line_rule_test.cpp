@@ -77,8 +77,8 @@ std::string ReferenceLines(std::string_view text, std::size_t begin, std::size_t
 }
 
 // Lines of every length from 0 to 70, so that breaks begin at every offset
-// of a 32-byte piece, with near-breaks ("br", "<br /") and a break at the
-// very end of the text.
+// of a piece, with near-breaks ("br", "<br /"), breaks that begin in a
+// dropped character and a break at the very end of the text.
 std::string LongLyrics() {
     std::string text;
     for (std::size_t length = 0; length <= 70; ++length) {
@@ -89,7 +89,9 @@ std::string LongLyrics() {
         if (length % 11 == 5) {
             line.replace(0, 5, "<br /");
         }
-        text += line + "<br />" + static_cast<char>('A' + length % 26);
+        // A break that begins in the character a break drops is no break.
+        const std::string breaks = length % 5 == 2 ? "<br /><br />" : "<br />";
+        text += line + breaks + static_cast<char>('A' + length % 26);
     }
     return text + "tail<br /><br />";
 }
