@@ -35,23 +35,23 @@
 
 namespace {
 
-std::string gSandbox;        // made once per process
-std::string gProgramFolder;  // gSandbox + "/outer/inner/program", no trailing slash
-bool gExtracting = false;    // the checks apply only while an archive is extracted
+std::string sandboxFolder;  // made once per process
+std::string programFolder;  // sandboxFolder + "/outer/inner/program", no trailing slash
+bool extracting = false;    // the checks apply only while an archive is extracted
 
 bool Inside(std::string_view path) {
     if (path.find("/../") != std::string_view::npos || path.ends_with("/..")) {
         return false;
     }
-    return path == gProgramFolder ||
-           (path.starts_with(gProgramFolder) && path[gProgramFolder.size()] == '/');
+    return path == programFolder ||
+           (path.starts_with(programFolder) && path[programFolder.size()] == '/');
 }
 
 // The folder's ancestors, which creating the folder's own parents passes by;
 // they exist, so mkdir creates nothing there.
 bool AncestorOfProgramFolder(std::string_view path) {
-    return gProgramFolder.size() > path.size() &&
-           std::string_view(gProgramFolder).starts_with(path) && gProgramFolder[path.size()] == '/';
+    return programFolder.size() > path.size() &&
+           std::string_view(programFolder).starts_with(path) && programFolder[path.size()] == '/';
 }
 
 void Outside(const char* call, const char* path) {
@@ -68,7 +68,7 @@ int __real_rename(const char* from, const char* to);
 int __real_unlink(const char* path);
 
 int __wrap_mkdir(const char* path, mode_t mode) {
-    if (gExtracting && !Inside(path) && !AncestorOfProgramFolder(path)) {
+    if (extracting && !Inside(path) && !AncestorOfProgramFolder(path)) {
         Outside("mkdir", path);
     }
     return __real_mkdir(path, mode);
@@ -83,21 +83,21 @@ int __wrap_open(const char* path, int flags, ...) {
         va_end(arguments);
     }
     // Even a read-only open may be for changing times and modes.
-    if (gExtracting && !Inside(path)) {
+    if (extracting && !Inside(path)) {
         Outside("open", path);
     }
     return __real_open(path, flags, mode);
 }
 
 int __wrap_rename(const char* from, const char* to) {
-    if (gExtracting && (!Inside(from) || !Inside(to))) {
+    if (extracting && (!Inside(from) || !Inside(to))) {
         Outside("rename", Inside(from) ? to : from);
     }
     return __real_rename(from, to);
 }
 
 int __wrap_unlink(const char* path) {
-    if (gExtracting && !Inside(path)) {
+    if (extracting && !Inside(path)) {
         Outside("unlink", path);
     }
     return __real_unlink(path);
@@ -165,13 +165,13 @@ void CheckTree(const std::string& path) {
 
 void CheckSandbox() {
     // Nothing beside the folder's own chain of ancestors.
-    std::string level = gSandbox;
+    std::string level = sandboxFolder;
     for (const char* name : {"outer", "inner", "program"}) {
         const std::vector<std::string> children = Children(level);
         FUZZ_CHECK(children.size() == 1 && children[0] == name);
         level += std::string("/") + name;
     }
-    CheckTree(gProgramFolder);
+    CheckTree(programFolder);
 }
 
 }  // namespace
@@ -180,16 +180,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* base = ::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : std::getenv("TMPDIR");
     std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/arvendel-fuzz-XXXXXX";
     FUZZ_CHECK(::mkdtemp(pattern.data()) != nullptr);
-    gSandbox = pattern;
-    gProgramFolder = gSandbox + "/outer/inner/program";
+    sandboxFolder = pattern;
+    programFolder = sandboxFolder + "/outer/inner/program";
     for (const std::string& folder :
-         {gSandbox + "/outer", gSandbox + "/outer/inner", gProgramFolder}) {
+         {sandboxFolder + "/outer", sandboxFolder + "/outer/inner", programFolder}) {
         FUZZ_CHECK(__real_mkdir(folder.c_str(), 0700) == 0);
     }
     // The sandbox goes when the fuzzer ends normally.
     std::atexit([] {
-        EmptyFolder(gSandbox);
-        ::rmdir(gSandbox.c_str());
+        EmptyFolder(sandboxFolder);
+        ::rmdir(sandboxFolder.c_str());
     });
     return 0;
 }
@@ -198,18 +198,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace arvendel::sequence;
     MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size));
     std::vector<char> buffer;
-    gExtracting = true;
+    extracting = true;
     try {
         const EndRecord endRecord = FindEndRecord(source);
         ZipArchive archive(source, endRecord);
         for (std::size_t index = 0; index < archive.EntryCount(); ++index) {
-            ExtractEntry(archive, index, gProgramFolder + "/", buffer);
+            ExtractEntry(archive, index, programFolder + "/", buffer);
             FUZZ_CHECK(buffer.size() <= kOutputBlockSize);
         }
     } catch (const PackageError&) {
     }
-    gExtracting = false;
+    extracting = false;
     CheckSandbox();
-    EmptyFolder(gProgramFolder);
+    EmptyFolder(programFolder);
     return 0;
 }
