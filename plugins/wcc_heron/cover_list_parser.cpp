@@ -10,6 +10,18 @@ namespace {
 
 constexpr char kSeparator = '\x01';
 
+// How far past a marker that stands at a known place the next search may
+// begin (see Marker::FirstOverlap): the searches then skip the markup that
+// they have already matched.
+constexpr std::size_t kTableToTable = kTableMarker.FirstOverlap(kTableMarker, 1);
+constexpr std::size_t kTableToTitle = kTableMarker.FirstOverlap(kTitleStart);
+constexpr std::size_t kTitleToTitleEnd = kTitleStart.FirstOverlap(kTitleEnd);
+constexpr std::size_t kTitleToCell = kTitleStart.FirstOverlap(kScanCell, 1);
+constexpr std::size_t kTitleToTableEnd = kTitleStart.FirstOverlap(kTableEnd);
+constexpr std::size_t kCellToNextCell = kScanCell.FirstOverlap(kNextCell);
+constexpr std::size_t kCellToTableEnd = kScanCell.FirstOverlap(kTableEnd);
+constexpr std::size_t kNextCellToTableEnd = kNextCell.FirstOverlap(kTableEnd);
+
 // The text in [begin, end); empty when the stretch is empty or reversed.
 std::string_view Stretch(std::string_view page, std::size_t begin, std::size_t end) {
     if (begin >= end || end > page.size()) {
@@ -55,14 +67,14 @@ class CoverReader {
     // One cover; the position of the next cover's table marker, or kNotFound
     // when the list ends here.
     std::size_t ReadCover(std::size_t table) {
-        std::size_t next = kTableMarker.Find(page_, table + 1);
+        std::size_t next = kTableMarker.Find(page_, table + kTableToTable);
         std::size_t end = next == kNotFound ? page_.size() : next;
-        std::size_t titleStart = kTitleStart.Find(page_, table, end);
+        std::size_t titleStart = kTitleStart.Find(page_, table + kTableToTitle, end);
         if (titleStart == kNotFound) {
             return kNotFound;
         }
 
-        std::size_t titleEnd = kTitleEnd.Find(page_, titleStart, end);
+        std::size_t titleEnd = kTitleEnd.Find(page_, titleStart + kTitleToTitleEnd, end);
         if (titleEnd == kNotFound) {
             return kNotFound;
         }
@@ -78,17 +90,18 @@ class CoverReader {
         // the title up to the cell, and one after it. The cell's own end is
         // sought first, so that the usual "</table>" right behind it is
         // found without reading the cell twice.
-        std::size_t cell = kScanCell.Find(page_, titleStart + 1, end);
-        if (cell == kNotFound || kTableEnd.Find(page_, titleStart, cell) != kNotFound) {
+        std::size_t cell = kScanCell.Find(page_, titleStart + kTitleToCell, end);
+        if (cell == kNotFound ||
+            kTableEnd.Find(page_, titleStart + kTitleToTableEnd, cell) != kNotFound) {
             return kNotFound;
         }
-        std::size_t cellEnd = kNextCell.Find(page_, cell, end);
+        std::size_t cellEnd = kNextCell.Find(page_, cell + kCellToNextCell, end);
         if (cellEnd == kNotFound) {
             // Still the same outcome whether or not the table ends.
             return kNotFound;
         }
-        if (kTableEnd.Find(page_, cellEnd, end) == kNotFound &&
-            kTableEnd.Find(page_, cell, cellEnd) == kNotFound) {
+        if (kTableEnd.Find(page_, cellEnd + kNextCellToTableEnd, end) == kNotFound &&
+            kTableEnd.Find(page_, cell + kCellToTableEnd, cellEnd) == kNotFound) {
             return kNotFound;
         }
         ReadScans(table, cell, cellEnd, end);
@@ -96,16 +109,28 @@ class CoverReader {
     }
 
     // The four scan fields. A type word counts only inside the scan cell
-    // [cell, cellEnd); its link and the link's id only inside the cover.
+    // [cell, cellEnd); its link and the link's id only inside the cover. Each
+    // word is named on its own rather than by a loop over them, so that every
+    // search is made for a constant marker.
     void ReadScans(std::size_t table, std::size_t cell, std::size_t cellEnd, std::size_t end) {
         std::size_t from = cell;
-        for (const Marker& word : kScanTypeWords) {
-            std::size_t found = word.Find(page_, from, cellEnd);
-            if (found != kNotFound) {
-                from = ReadScanId(found, table, end);
-            }
-            list_.Append(kSeparator);
+        from = ReadScan(kScanTypeWords[0], from, table, cellEnd, end);
+        from = ReadScan(kScanTypeWords[1], from, table, cellEnd, end);
+        from = ReadScan(kScanTypeWords[2], from, table, cellEnd, end);
+        ReadScan(kScanTypeWords[3], from, table, cellEnd, end);
+    }
+
+    // One scan field: the id after the type word `word` found from `from`,
+    // or nothing. Returns where the next type word is looked for.
+    [[gnu::always_inline]] std::size_t ReadScan(const Marker& word, std::size_t from,
+                                                std::size_t table, std::size_t cellEnd,
+                                                std::size_t end) {
+        std::size_t found = word.Find(page_, from, cellEnd);
+        if (found != kNotFound) {
+            from = ReadScanId(found, table, end);
         }
+        list_.Append(kSeparator);
+        return from;
     }
 
     // Appends the id of the first view link from the look-back point before the

@@ -65,6 +65,22 @@ class Marker {
 
     constexpr std::size_t size() const { return text_.size(); }
 
+    // Where `next` can first begin, counted from the start of this marker,
+    // at `from` or later, when this marker stands there: the first offset at
+    // which the two agree wherever they overlap; the whole length when
+    // nowhere. A search for `next` that would begin on this marker may begin
+    // there instead and still find the same.
+    constexpr std::size_t FirstOverlap(const Marker& next, std::size_t from = 0) const {
+        for (std::size_t offset = from; offset < text_.size(); ++offset) {
+            std::size_t shared = text_.size() - offset;
+            shared = shared < next.text_.size() ? shared : next.text_.size();
+            if (text_.substr(offset, shared) == next.text_.substr(0, shared)) {
+                return offset;
+            }
+        }
+        return from > text_.size() ? from : text_.size();
+    }
+
     // Position of the first occurrence that begins in [from, limit) and lies
     // wholly inside `page`; kNotFound if none. Nothing outside `page` is read.
     [[gnu::always_inline]] std::size_t Find(std::string_view page, std::size_t from,

@@ -52,6 +52,26 @@ TEST(MarkerTest, ProbeByteAnywhereInTheMarker) {
     }
 }
 
+TEST(MarkerTest, FirstOverlapIsTheFirstPlaceWhereTheNextMarkerFits) {
+    struct OverlapCase {
+        Marker standing;
+        Marker next;
+        std::size_t from;
+        std::size_t expected;
+    };
+    const OverlapCase cases[] = {
+        {Marker{"abab"}, Marker{"abab"}, 1, 2},  // its own second half
+        {Marker{"abab"}, Marker{"bab"}, 0, 1},  {Marker{"abab"}, Marker{"b"}, 2, 3},
+        {Marker{"abx"}, Marker{"abx"}, 1, 3},    // nowhere inside: right after it
+        {Marker{"abc"}, Marker{"cde"}, 0, 2},    // running on past its end
+        {Marker{"<ab>"}, Marker{"</a>"}, 0, 4},  // the same first byte is not enough
+        {Marker{"ab"}, Marker{"ab"}, 5, 5},      // from past the end stays
+    };
+    for (const OverlapCase& c : cases) {
+        EXPECT_EQ(c.standing.FirstOverlap(c.next, c.from), c.expected);
+    }
+}
+
 TEST(MarkerTest, StandsAtNeverReadsPastThePage) {
     std::string_view page = "xxab";
     EXPECT_FALSE(kAbc.StandsAt(page, 2));
