@@ -5,6 +5,7 @@
 #include "linnet_lyrics.h"
 #include "linnet_site.h"
 #include "list_rule.h"
+#include "lyrics_writers.h"
 #include "text_scan.h"
 #include "text_writer.h"
 
@@ -38,12 +39,7 @@ void ReadSongPage(std::string_view page, TextWriter& artist, TextWriter& album, 
 bool ReadLyricsPage(const char* page, char* artist, char* album, char* title, char* lyrics,
                     char* url, bool allowList, std::int32_t* verb, char* headers,
                     char* body) noexcept {
-    plugins::ResetSiteRequest(url, verb, headers, body);
-    TextWriter artistOut(artist);
-    TextWriter albumOut(album);
-    TextWriter titleOut(title);
-    TextWriter lyricsOut(lyrics);
-    TextWriter urlOut(url);
+    plugins::LyricsWriters out(artist, album, title, lyrics, url, verb, headers, body);
     const std::string_view text(page);
 
     if (plugins::Contains(text, kNothingFound)) {
@@ -51,11 +47,11 @@ bool ReadLyricsPage(const char* page, char* artist, char* album, char* title, ch
     }
     if (plugins::Contains(text, kFirstListPage)) {
         if (allowList) {
-            ReadMatchList(text, urlOut);
+            ReadMatchList(text, out.url);
         }
         return false;
     }
-    ReadSongPage(text, artistOut, albumOut, titleOut, lyricsOut);
+    ReadSongPage(text, out.artist, out.album, out.title, out.lyrics);
     return true;
 }
 

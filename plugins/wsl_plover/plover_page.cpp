@@ -3,6 +3,7 @@
 #include "field_rule.h"
 #include "line_rule.h"
 #include "list_rule.h"
+#include "lyrics_writers.h"
 #include "plover_lyrics.h"
 #include "plover_site.h"
 #include "text_scan.h"
@@ -88,24 +89,19 @@ void ReadSearchResults(std::string_view page, std::size_t results, TextWriter& u
 bool ReadLyricsPage(const char* page, char* artist, char* album, char* title, char* lyrics,
                     char* url, bool allowList, std::int32_t* verb, char* headers,
                     char* body) noexcept {
-    plugins::ResetSiteRequest(url, verb, headers, body);
-    TextWriter artistOut(artist);
-    TextWriter albumOut(album);
-    TextWriter titleOut(title);
-    TextWriter lyricsOut(lyrics);
-    TextWriter urlOut(url);
+    plugins::LyricsWriters out(artist, album, title, lyrics, url, verb, headers, body);
     const std::string_view text(page);
 
     if (plugins::Contains(text, kRedirect)) {
-        ReadRedirect(text, urlOut);
+        ReadRedirect(text, out.url);
         return false;
     }
     if (plugins::Contains(text, kPrintPage)) {
-        return ReadPrintPage(text, artistOut, albumOut, titleOut, lyricsOut);
+        return ReadPrintPage(text, out.artist, out.album, out.title, out.lyrics);
     }
     const std::size_t results = plugins::FindFrom(text, kSearchResults, 0);
     if (results != plugins::kNotFound && allowList) {
-        ReadSearchResults(text, results, urlOut);
+        ReadSearchResults(text, results, out.url);
     }
     return false;
 }

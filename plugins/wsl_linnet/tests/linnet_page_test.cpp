@@ -4,16 +4,17 @@
 
 #include "linnet_lyrics.h"
 #include "linnet_pages.h"
-#include "lyrics_outputs.h"
+#include "lyrics_checks.h"
 #include "plugin_hosts.h"
 
 namespace linnet {
 namespace {
 
-using plugins::testsupport::CallGetLyrics;
-using plugins::testsupport::LyricsResult;
+// The shared checks of every lyrics plug-in, and this site's pages.
+using namespace plugins::testsupport;
 using namespace linnet::testing;
 
+const UrlRoom kUrlRoom{std::string(LINNET_HOST).size(), 9, 0};
 const std::string kBase = "http://" LINNET_HOST "/";
 const std::string kNothingFoundMarker = "<span class=\"redhead\">Nothing found.</span>";
 
@@ -21,33 +22,11 @@ LyricsResult Parse(const std::string& page, bool allowList = true) {
     return CallGetLyrics(ReadLyricsPage, page.c_str(), allowList);
 }
 
-// What every outcome shares: the follow-up request is a bare GET.
-void ExpectBareGet(const LyricsResult& result) {
-    EXPECT_EQ(result.verb, 1);
-    EXPECT_EQ(result.headers, "");
-    EXPECT_EQ(result.body, "");
-}
-
-struct OutcomeCase {
-    const char* name;
-    std::string page;
-    bool allowList;
-    bool found;
-    std::string artist{}, album{}, title{}, lyrics{}, url{};
-};
-
 class LinnetOutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
 
 TEST_P(LinnetOutcomeTest, GivesTheRowsResultAndOnlyItsOutputs) {
     const OutcomeCase& c = GetParam();
-    const LyricsResult result = Parse(c.page, c.allowList);
-    EXPECT_EQ(result.found, c.found);
-    EXPECT_EQ(result.artist, c.artist);
-    EXPECT_EQ(result.album, c.album);
-    EXPECT_EQ(result.title, c.title);
-    EXPECT_EQ(result.lyrics, c.lyrics);
-    EXPECT_EQ(result.url, c.url);
-    ExpectBareGet(result);
+    ExpectOutcome(Parse(c.page, c.allowList), c);
 }
 
 const std::string kThreeMatches = kBase + "search.html?id=101\x01" + kBase +
@@ -90,13 +69,8 @@ class LinnetListTest : public ::testing::TestWithParam<ListCase> {};
 TEST_P(LinnetListTest, BuildsTheItemList) {
     const ListCase& c = GetParam();
     const std::string page = kHeaderBlock + kListMarker + c.rows;
-    const LyricsResult result = Parse(page, true);
-    EXPECT_FALSE(result.found);
-    EXPECT_EQ(result.url, c.url);
-    ExpectBareGet(result);
     // Within the documented room, also where one link runs over the next.
-    const std::size_t n = page.size();
-    EXPECT_LE(result.url.size() + 1, (n / 50 + 1) * (n + std::string(LINNET_HOST).size() + 9));
+    ExpectList(Parse(page, true), c.url, page.size(), kUrlRoom);
 }
 
 const std::string kEntry = "<td><a class=\"link\" href=\"search.html?id=";
@@ -138,14 +112,8 @@ class LinnetSongTest : public ::testing::TestWithParam<SongCase> {};
 
 TEST_P(LinnetSongTest, ReadsTheFields) {
     const SongCase& c = GetParam();
-    const LyricsResult result = Parse(kHeaderBlock + c.body, true);
-    EXPECT_TRUE(result.found);
-    EXPECT_EQ(result.artist, c.artist);
-    EXPECT_EQ(result.album, c.album);
-    EXPECT_EQ(result.title, c.title);
-    EXPECT_EQ(result.lyrics, c.lyrics);
-    EXPECT_EQ(result.url, "");
-    ExpectBareGet(result);
+    ExpectOutputs(Parse(kHeaderBlock + c.body, true), true, c.artist, c.album, c.title, c.lyrics,
+                  "");
 }
 
 const std::string kArtist = "<a class=\"head\" href=\"search.html?band=B\">Band</a>";

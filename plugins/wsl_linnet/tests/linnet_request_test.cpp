@@ -4,35 +4,22 @@
 
 #include "linnet_lyrics.h"
 #include "linnet_site.h"
-#include "lyrics_outputs.h"
+#include "lyrics_checks.h"
 #include "plugin_hosts.h"
 #include "url_pattern.h"
 
 namespace linnet {
 namespace {
 
-using plugins::testsupport::CallGetLyricsRequest;
-
-struct RequestCase {
-    const char* name;
-    const char* title;
-    const char* artist;
-    const char* expectedQuery;  // after "http://" + host + "/"
-};
+using plugins::testsupport::RequestCase;
 
 class LinnetRequestTest : public ::testing::TestWithParam<RequestCase> {};
 
 TEST_P(LinnetRequestTest, ArtistFirstUnescapedGetWithoutHeadersOrBody) {
-    const RequestCase& c = GetParam();
-    const auto result = CallGetLyricsRequest(WriteLyricsRequest, c.title, c.artist);
-    EXPECT_EQ(result.url, std::string("http://" LINNET_HOST "/") + c.expectedQuery);
-    EXPECT_EQ(result.verb, 1);
-    EXPECT_EQ(result.headers, "");
-    EXPECT_EQ(result.body, "");
     // The documented room for url is exactly what is written.
-    EXPECT_EQ(result.url.size() + 1, 53 + std::string(LINNET_HOST).size() +
-                                         std::string(c.title).size() +
-                                         std::string(c.artist).size());
+    const plugins::testsupport::RequestForm form{"http://" LINNET_HOST "/", 1,
+                                                 53 + std::string(LINNET_HOST).size()};
+    plugins::testsupport::ExpectRequest(WriteLyricsRequest, form, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(

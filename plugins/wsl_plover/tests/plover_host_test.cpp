@@ -1,11 +1,8 @@
 // Loads the built wsl_plover library as the host does and calls it through the
 // bound exports.
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <string>
-
+#include "lyrics_host_test.h"
 #include "lyrics_outputs.h"
 #include "lyrics_plugin_abi.h"
 #include "plover_pages.h"
@@ -16,78 +13,27 @@ namespace plover {
 namespace {
 
 using plugins::testsupport::CallGetLyrics;
-using plugins::testsupport::CallGetLyricsRequest;
+using plugins::testsupport::LyricsHostTest;
+using plugins::testsupport::LyricsPluginFacts;
 using plugins::testsupport::PluginLibrary;
 
-using GetHostFunction = const char*(PLUGIN_CALL*)();
-using GetLibVersionFunction = std::int32_t(PLUGIN_CALL*)();
+INSTANTIATE_TEST_SUITE_P(Plugin, LyricsHostTest,
+                         ::testing::Values(LyricsPluginFacts{
+                             "Plover", WSL_PLOVER_PATH, PLOVER_HOST,
+                             "http://" PLOVER_HOST "/index.php?search_string2=The Band+My Song", 0,
+                             testing::kPrintPage, testing::kPrintArtist, testing::kPrintAlbum,
+                             testing::kPrintTitle, testing::kPrintLyrics, testing::kResultsPage,
+                             "http://" PLOVER_HOST "/print.php?lyrics=11"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-class PloverHostTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { library_ = std::make_unique<PluginLibrary>(WSL_PLOVER_PATH); }
-    static void TearDownTestSuite() { library_.reset(); }
-    static std::unique_ptr<PluginLibrary> library_;
-};
-std::unique_ptr<PluginLibrary> PloverHostTest::library_;
-
-TEST_F(PloverHostTest, ExportsExactlyTheLyricsInterface) {
-    EXPECT_THAT(
-        library_->ExportedFunctionNames(),
-        ::testing::ElementsAre("GetHost", "GetLibVersion", "GetLyrics", "GetLyricsRequest"));
-}
-
-TEST_F(PloverHostTest, HostAndVersion) {
-    auto getHost = library_->Bind<GetHostFunction>("GetHost");
-    auto getLibVersion = library_->Bind<GetLibVersionFunction>("GetLibVersion");
-    ASSERT_NE(getHost, nullptr);
-    ASSERT_NE(getLibVersion, nullptr);
-    const char* host = getHost();
-    EXPECT_STREQ(host, PLOVER_HOST);
-    EXPECT_EQ(getHost(), host);
-    EXPECT_EQ(getLibVersion(), 1);
-}
-
-TEST_F(PloverHostTest, RequestThroughTheExport) {
-    auto request = library_->Bind<GetLyricsRequestFunction>("GetLyricsRequest");
-    ASSERT_NE(request, nullptr);
-    const auto result = CallGetLyricsRequest(request, "My Song", "The Band");
-    EXPECT_EQ(result.url, "http://" PLOVER_HOST "/index.php?search_string2=The Band+My Song");
-    EXPECT_EQ(result.verb, 0);
-    EXPECT_EQ(result.headers, "");
-    EXPECT_EQ(result.body, "");
-}
-
-TEST_F(PloverHostTest, LyricsThroughTheExport) {
-    auto getLyrics = library_->Bind<GetLyricsFunction>("GetLyrics");
+TEST(PloverHostTest, RedirectThroughTheExport) {
+    const PluginLibrary library(WSL_PLOVER_PATH);
+    auto getLyrics = library.Bind<GetLyricsFunction>("GetLyrics");
     ASSERT_NE(getLyrics, nullptr);
-    const auto song = CallGetLyrics(getLyrics, testing::kPrintPage.c_str(), std::uint8_t{0});
-    EXPECT_TRUE(song.found);
-    EXPECT_EQ(song.artist, testing::kPrintArtist);
-    EXPECT_EQ(song.album, testing::kPrintAlbum);
-    EXPECT_EQ(song.title, testing::kPrintTitle);
-    EXPECT_EQ(song.lyrics, testing::kPrintLyrics);
-    EXPECT_EQ(song.url, "");
-    EXPECT_EQ(song.verb, 1);
-
     const auto redirect = CallGetLyrics(getLyrics, testing::kSongRedirect.c_str(), std::uint8_t{0});
     EXPECT_FALSE(redirect.found);
     EXPECT_EQ(redirect.url, "http://" PLOVER_HOST "/print.php?lyrics=1234&artist=Band");
     EXPECT_EQ(redirect.verb, 1);
-}
-
-TEST_F(PloverHostTest, AllowListIsReadAsOneByte) {
-    auto getLyrics = library_->Bind<GetLyricsFunction>("GetLyrics");
-    ASSERT_NE(getLyrics, nullptr);
-    const std::string first = "http://" PLOVER_HOST "/print.php?lyrics=11";
-    // Any nonzero byte means true.
-    for (std::uint8_t allowList : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{0xff}}) {
-        const auto list = CallGetLyrics(getLyrics, testing::kResultsPage.c_str(), allowList);
-        EXPECT_FALSE(list.found);
-        EXPECT_EQ(list.url.substr(0, first.size()), first) << int(allowList);
-    }
-    const auto refused = CallGetLyrics(getLyrics, testing::kResultsPage.c_str(), std::uint8_t{0});
-    EXPECT_FALSE(refused.found);
-    EXPECT_EQ(refused.url, "");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lyrics_outputs.h"
+#include "lyrics_checks.h"
 #include "plover_lyrics.h"
 #include "plover_pages.h"
 #include "plugin_hosts.h"
@@ -10,10 +10,11 @@
 namespace plover {
 namespace {
 
-using plugins::testsupport::CallGetLyrics;
-using plugins::testsupport::LyricsResult;
+// The shared checks of every lyrics plug-in, and this site's pages.
+using namespace plugins::testsupport;
 using namespace plover::testing;
 
+const UrlRoom kUrlRoom{std::string(PLOVER_HOST).size(), 19, 1};
 const std::string kRoot = "http://" PLOVER_HOST "/";
 const std::string kPrint = "http://" PLOVER_HOST "/print.php?";
 const std::string kIndex = "http://" PLOVER_HOST "/index.php?";
@@ -22,33 +23,11 @@ LyricsResult Parse(const std::string& page, bool allowList = true) {
     return CallGetLyrics(ReadLyricsPage, page.c_str(), allowList);
 }
 
-// What every outcome shares: the follow-up request is a bare GET.
-void ExpectBareGet(const LyricsResult& result) {
-    EXPECT_EQ(result.verb, 1);
-    EXPECT_EQ(result.headers, "");
-    EXPECT_EQ(result.body, "");
-}
-
-struct OutcomeCase {
-    const char* name;
-    std::string page;
-    bool allowList;
-    bool found;
-    std::string artist{}, album{}, title{}, lyrics{}, url{};
-};
-
 class PloverOutcomeTest : public ::testing::TestWithParam<OutcomeCase> {};
 
 TEST_P(PloverOutcomeTest, GivesTheRowsResultAndOnlyItsOutputs) {
     const OutcomeCase& c = GetParam();
-    const LyricsResult result = Parse(c.page, c.allowList);
-    EXPECT_EQ(result.found, c.found);
-    EXPECT_EQ(result.artist, c.artist);
-    EXPECT_EQ(result.album, c.album);
-    EXPECT_EQ(result.title, c.title);
-    EXPECT_EQ(result.lyrics, c.lyrics);
-    EXPECT_EQ(result.url, c.url);
-    ExpectBareGet(result);
+    ExpectOutcome(Parse(c.page, c.allowList), c);
 }
 
 const std::string kResultsUrl =
@@ -143,14 +122,8 @@ class PloverPrintTest : public ::testing::TestWithParam<PrintCase> {};
 
 TEST_P(PloverPrintTest, ReadsHeadingAndLyrics) {
     const PrintCase& c = GetParam();
-    const LyricsResult result = Parse(PrintPage(c.body), true);
-    EXPECT_EQ(result.found, c.found);
-    EXPECT_EQ(result.artist, c.artist);
-    EXPECT_EQ(result.album, c.album);
-    EXPECT_EQ(result.title, c.title);
-    EXPECT_EQ(result.lyrics, c.lyrics);
-    EXPECT_EQ(result.url, "");
-    ExpectBareGet(result);
+    ExpectOutputs(Parse(PrintPage(c.body), true), c.found, c.artist, c.album, c.title, c.lyrics,
+                  "");
 }
 
 const std::string kHeading = "<b>A<br>B<br>C</b><br>";
@@ -197,13 +170,8 @@ class PloverResultsTest : public ::testing::TestWithParam<ResultsCase> {};
 TEST_P(PloverResultsTest, ListsPrintPagesAndTheNextPage) {
     const ResultsCase& c = GetParam();
     const std::string page = ResultsPage(c.body);
-    const LyricsResult result = Parse(page, true);
-    EXPECT_FALSE(result.found);
-    EXPECT_EQ(result.url, c.url);
-    ExpectBareGet(result);
     // Within the documented room, also where one link runs over the next.
-    const std::size_t n = page.size();
-    EXPECT_LE(result.url.size() + 1, (n / 50 + 2) * (n + std::string(PLOVER_HOST).size() + 19));
+    ExpectList(Parse(page, true), c.url, page.size(), kUrlRoom);
 }
 
 const std::string kSongMarker = "<a href=\"index.php?lyrics";

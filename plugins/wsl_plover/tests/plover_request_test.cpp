@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "lyrics_outputs.h"
+#include "lyrics_checks.h"
 #include "plover_lyrics.h"
 #include "plover_site.h"
 #include "plugin_hosts.h"
@@ -11,28 +11,15 @@
 namespace plover {
 namespace {
 
-using plugins::testsupport::CallGetLyricsRequest;
-
-struct RequestCase {
-    const char* name;
-    const char* title;
-    const char* artist;
-    const char* expectedQuery;  // after "http://" + host + "/index.php?"
-};
+using plugins::testsupport::RequestCase;
 
 class PloverRequestTest : public ::testing::TestWithParam<RequestCase> {};
 
 TEST_P(PloverRequestTest, ArtistFirstUnescapedPostWithoutHeadersOrBody) {
-    const RequestCase& c = GetParam();
-    const auto result = CallGetLyricsRequest(WriteLyricsRequest, c.title, c.artist);
-    EXPECT_EQ(result.url, std::string("http://" PLOVER_HOST "/index.php?") + c.expectedQuery);
-    EXPECT_EQ(result.verb, 0);
-    EXPECT_EQ(result.headers, "");
-    EXPECT_EQ(result.body, "");
     // The documented room for url is exactly what is written.
-    EXPECT_EQ(result.url.size() + 1, 35 + std::string(PLOVER_HOST).size() +
-                                         std::string(c.title).size() +
-                                         std::string(c.artist).size());
+    const plugins::testsupport::RequestForm form{"http://" PLOVER_HOST "/index.php?", 0,
+                                                 35 + std::string(PLOVER_HOST).size()};
+    plugins::testsupport::ExpectRequest(WriteLyricsRequest, form, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, PloverRequestTest,
