@@ -43,8 +43,8 @@ inline void CopyPieces(char* to, const char* from, std::size_t size) noexcept {
 // the output where it belongs, then each break in it is handled in turn: the
 // token goes where the break's line ends and the 64 bytes after the dropped
 // character are stored again after the token. Stops where less than two
-// pieces of the block are left; `from` and the writer's length then say
-// where the plain copy goes on.
+// pieces and a break's length of the block are left; `from` and the writer's
+// length then say where the plain copy goes on.
 //
 // Output position = input position + `shift`, which only falls (by 2 or 3
 // at each break). Every store therefore lies below the output's start plus
