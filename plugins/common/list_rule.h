@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "marker_search.h"
@@ -106,6 +107,16 @@ inline ListScan AppendLinkEntries(std::string_view text, std::size_t from, const
     // one close lies past several entry markers.
     std::size_t tagClose = kNotFound;
     const TagCloseStart closeStart = FindTagCloseStart(entry);
+    // The entries are written in bulk, with one NUL at the end.
+    char* out = list.data();
+    std::size_t length = list.length();
+    const auto append = [&](std::string_view piece) {
+        // An empty view may carry a null pointer, which memcpy must not see.
+        if (!piece.empty()) {
+            std::memcpy(out + length, piece.data(), piece.size());
+            length += piece.size();
+        }
+    };
     ForEachMarker(text, entry.marker, from, kNotFound, [&](std::size_t begin) {
         if (tagClose == kNotFound || tagClose < begin) {
             tagClose = FindTagClose(text, closeStart, begin);
@@ -113,14 +124,15 @@ inline ListScan AppendLinkEntries(std::string_view text, std::size_t from, const
                 return kStopScan;
             }
         }
-        list.Append(entry.baseAddress);
-        list.Append(LinkTarget(text, entry, begin, tagClose));
-        list.Append(kItemSeparator);
+        append(entry.baseAddress);
+        append(LinkTarget(text, entry, begin, tagClose));
+        out[length++] = kItemSeparator;
         ++scan.entries;
         scan.lastEntryBegin = begin;
         // A step past the end of the text ends the list.
         return text.size() - begin < kEntryStep ? kStopScan : begin + kEntryStep;
     });
+    list.EndBulkWrite(length);
     return scan;
 }
 
