@@ -60,8 +60,8 @@ inline void AppendLinePieces(std::string_view text, std::size_t& from, std::size
     const __m128i second = _mm_set1_epi8(kLineBreak[kProbes.second]);
     const char* data = text.data();
     char* out = lyrics.data();
-    // Unsigned and wrapping: only shifted positions, which are true output
-    // positions, are ever used.
+    // Unsigned and wrapping: a position and the shift are added as numbers
+    // first, giving a true output position, and only that forms a pointer.
     std::size_t shift = lyrics.length() - from;
     std::size_t position = from;
     // Input before this position belongs to a break already handled.
@@ -76,7 +76,7 @@ inline void AppendLinePieces(std::string_view text, std::size_t& from, std::size
             hits &= ~std::uint64_t{0} << (resume - position);
             // The piece's bytes from the resume point are already stored.
         } else {
-            CopyPieces(out + position + shift, piece, kPiece);
+            CopyPieces(out + (position + shift), piece, kPiece);
         }
         while (hits != 0) {
             const std::size_t offset = static_cast<std::size_t>(__builtin_ctzll(hits));
@@ -93,7 +93,7 @@ inline void AppendLinePieces(std::string_view text, std::size_t& from, std::size
             std::memcpy(out + lineEnd, kParagraphToken.data(), kParagraphToken.size());
             resume = lineBreak + kLineBreakStep;
             shift = lineEnd + kParagraphToken.size() - resume;
-            CopyPieces(out + resume + shift, data + resume, kPiece);
+            CopyPieces(out + (resume + shift), data + resume, kPiece);
             // A break that begins in the dropped character is passed over.
             if (offset + kLineBreakStep >= kPiece) {
                 break;
