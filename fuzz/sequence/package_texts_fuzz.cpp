@@ -1,7 +1,8 @@
 // Fuzz target: the text forms of the package's keys and signature, and the
 // signature check with hostile signature and key bytes. The whole input is
 // offered to each parser, whose acceptance is stated exactly here: a public
-// key is 64 hex digits of either case; a signature comment is the prefix and
+// key is 64 hex digits of either case, but not those of a key that the crypto
+// library cannot take (SmallY); a signature comment is the prefix and
 // 128 hex digits (the lower-case form is the one written and must be
 // accepted); a secret key file is its prefix and 64 hex digits, with one line
 // end or none. Whatever is accepted must come back unchanged (up to the case
@@ -99,8 +100,15 @@ bool Verifies(const PublicKey& key, const Signature& signature) {
     }
 }
 
+// A key whose y coordinate has its top 32 bits clear (the sign bit aside):
+// the crypto library aborts on it, so it is refused as malformed.
+bool SmallY(std::string_view digits) {
+    const std::string top = Lower(digits.substr(56));
+    return top.substr(0, 6) == "000000" && (top[6] == '0' || top[6] == '8') && top[7] == '0';
+}
+
 void CheckParsers(std::string_view text) {
-    const bool keyForm = text.size() == 64 && AllOf(text, IsHex);
+    const bool keyForm = text.size() == 64 && AllOf(text, IsHex) && !SmallY(text);
     const std::optional<PublicKey> key = ParsePublicKey(text);
     FUZZ_CHECK(key.has_value() == keyForm);
     if (key) {

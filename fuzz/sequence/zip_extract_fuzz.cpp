@@ -10,7 +10,8 @@
 // the folder is caught before it happens. After each input the sandbox is
 // walked: only the folder's own ancestors outside it; inside it only folders
 // and regular files, no links, no set-user-id, set-group-id or sticky bits,
-// and no half-written temporary file left behind.
+// and no file that the extraction created and then neither moved into place
+// nor removed (a half-written file left behind).
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,10 @@ namespace {
 std::string sandboxFolder;  // made once per process
 std::string programFolder;  // sandboxFolder + "/outer/inner/program", no trailing slash
 bool extracting = false;    // the checks apply only while an archive is extracted
+// Files that open() created during the extraction and that no rename has put
+// in place and no unlink has removed yet: left over at the end, they are
+// half-written files.
+std::set<std::string> pendingFiles;
 
 bool Inside(std::string_view path) {
     if (path.find("/../") != std::string_view::npos || path.ends_with("/..")) {
@@ -86,21 +92,35 @@ int __wrap_open(const char* path, int flags, ...) {
     if (extracting && !Inside(path)) {
         Outside("open", path);
     }
-    return __real_open(path, flags, mode);
+    struct stat status;
+    const bool existed = ::lstat(path, &status) == 0;
+    const int fd = __real_open(path, flags, mode);
+    if (extracting && fd >= 0 && !existed) {
+        pendingFiles.insert(path);
+    }
+    return fd;
 }
 
 int __wrap_rename(const char* from, const char* to) {
     if (extracting && (!Inside(from) || !Inside(to))) {
         Outside("rename", Inside(from) ? to : from);
     }
-    return __real_rename(from, to);
+    const int result = __real_rename(from, to);
+    if (extracting && result == 0) {
+        pendingFiles.erase(from);
+    }
+    return result;
 }
 
 int __wrap_unlink(const char* path) {
     if (extracting && !Inside(path)) {
         Outside("unlink", path);
     }
-    return __real_unlink(path);
+    const int result = __real_unlink(path);
+    if (extracting && result == 0) {
+        pendingFiles.erase(path);
+    }
+    return result;
 }
 }
 
@@ -154,7 +174,6 @@ void CheckTree(const std::string& path) {
         FUZZ_CHECK(::lstat(child.c_str(), &status) == 0);
         FUZZ_CHECK(S_ISDIR(status.st_mode) || S_ISREG(status.st_mode));
         FUZZ_CHECK((status.st_mode & (S_ISUID | S_ISGID | S_ISVTX)) == 0);
-        FUZZ_CHECK(!name.starts_with(".arvendel-update-"));
         if (S_ISDIR(status.st_mode)) {
             CheckTree(child);
         } else {
@@ -172,6 +191,8 @@ void CheckSandbox() {
         level += std::string("/") + name;
     }
     CheckTree(programFolder);
+    // Every file written beside its target was moved into place or removed.
+    FUZZ_CHECK(pendingFiles.empty());
 }
 
 }  // namespace
@@ -198,6 +219,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace arvendel::sequence;
     MemorySource source(std::string_view(reinterpret_cast<const char*>(data), size));
     std::vector<char> buffer;
+    pendingFiles.clear();
     extracting = true;
     try {
         const EndRecord endRecord = FindEndRecord(source);
