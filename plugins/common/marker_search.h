@@ -219,7 +219,9 @@ inline std::size_t FindBeforeAvx2(std::string_view text, std::string_view marker
     if (found != std::string_view::npos) {
         return found;
     }
-    const std::size_t rest = text.find(marker, position);
+    // The tail is searched only as far as an occurrence could begin before
+    // `end`, so a bounded search that misses never reads on to the page's end.
+    const std::size_t rest = text.substr(0, end + marker.size() - 1).find(marker, position);
     return rest < end ? rest : std::string_view::npos;
 }
 #endif
@@ -294,8 +296,11 @@ void ForEachMarker(std::string_view text, std::string_view marker, std::size_t f
         }
     }
 #endif
+    // Only occurrences that begin before `end` count, so the plain search
+    // reads no further than the last of them could reach.
+    const std::string_view window = text.substr(0, end + m - 1);
     while (position < end) {
-        const std::size_t at = text.find(marker, position);
+        const std::size_t at = window.find(marker, position);
         if (at == std::string_view::npos || at >= end) {
             return;
         }

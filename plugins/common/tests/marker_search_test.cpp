@@ -107,6 +107,22 @@ TEST_P(MarkerSearchTest, ReadsNothingPastTheText) {
     }
 }
 
+// A search bounded by a limit reads no further than an occurrence beginning
+// before the limit could reach, however long the text goes on: the view here
+// runs past the readable bytes, so any read beyond that point faults.
+TEST_P(MarkerSearchTest, LimitedSearchReadsNothingPastItsLimit) {
+    const std::string marker = "<br />";
+    for (std::size_t length = marker.size(); length <= 200; ++length) {
+        const testsupport::GuardedText guarded(std::string(length, '<'));
+        const std::string_view longerThanMemory(guarded.c_str(), guarded.size() + 4096);
+        const std::size_t limit = length - marker.size() + 1;
+        EXPECT_EQ(FindMarkerBefore(longerThanMemory, marker, 0, limit, GetParam()),
+                  std::string::npos);
+        EXPECT_EQ(FindMarkerBefore(longerThanMemory, marker, limit / 2, limit, GetParam()),
+                  std::string::npos);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Methods, MarkerSearchTest,
                          ::testing::Values(SearchMethod::Fastest, SearchMethod::Vector16,
                                            SearchMethod::Plain),
