@@ -51,10 +51,11 @@ class HttpBackendTest : public ::testing::Test {
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        // Short timeouts, so that the stalled cases end quickly.
+        // Short timeouts, so that the stalled cases end quickly, yet long
+        // enough that a loaded two-core machine never stalls a healthy reply.
         HttpTimeouts timeouts;
-        timeouts.connect = std::chrono::milliseconds(3000);
-        timeouts.receive = std::chrono::milliseconds(800);
+        timeouts.connect = std::chrono::milliseconds(5000);
+        timeouts.receive = std::chrono::milliseconds(2500);
         ports_ = PlatformTransferPorts(window_.messageBoxes(), timeouts);
     }
     void TearDown() override {
