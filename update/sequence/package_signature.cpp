@@ -246,6 +246,30 @@ std::optional<SecretKey> ParseSecretKeyFile(std::string_view text) {
     return secretKey;
 }
 
+namespace {
+
+// An archive in a string, changed in place by the signing.
+class StringPackage : public WritablePackage {
+  public:
+    explicit StringPackage(std::string& bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    void ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
+        MemorySource(bytes_).ReadAt(offset, buffer, size);
+    }
+    void WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+        if (bytes_.size() < offset + size) {
+            bytes_.resize(offset + size);
+        }
+        bytes_.replace(offset, size, static_cast<const char*>(data), size);
+    }
+    void Truncate(std::uint64_t size) override { bytes_.resize(size); }
+
+  private:
+    std::string& bytes_;
+};
+
+}  // namespace
+
 void SignPackage(WritablePackage& package, const SecretKey& secretKey) {
     EndRecord record = FindEndRecord(package);
     // Refuse what the installation could not read, before anything changes.
@@ -260,6 +284,12 @@ void SignPackage(WritablePackage& package, const SecretKey& secretKey) {
     const Signature signature = SignDigest(secretKey, DigestPackage(package, record));
     const std::string comment = FormatSignatureComment(signature);
     package.WriteAt(record.commentOffset, comment.data(), comment.size());
+}
+
+std::string SignArchive(std::string archive, const SecretKey& secretKey) {
+    StringPackage package(archive);
+    SignPackage(package, secretKey);
+    return archive;
 }
 
 }  // namespace arvendel::sequence

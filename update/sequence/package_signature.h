@@ -70,4 +70,8 @@ class WritablePackage : public ByteSource {
 // read.
 void SignPackage(WritablePackage& package, const SecretKey& secretKey);
 
+// The same for an archive held in memory: `archive` with its comment replaced
+// by the signature.
+std::string SignArchive(std::string archive, const SecretKey& secretKey);
+
 }  // namespace arvendel::sequence

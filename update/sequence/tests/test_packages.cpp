@@ -4,6 +4,7 @@
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 #include "hex_text.h"
 #include "package_error.h"
@@ -11,26 +12,6 @@
 namespace arvendel::sequence::tests {
 
 namespace {
-
-// A package held in a string that SignPackage may change in place.
-class StringPackage : public WritablePackage {
-  public:
-    explicit StringPackage(std::string& bytes) : bytes_(bytes) {}
-    std::uint64_t Size() const override { return bytes_.size(); }
-    void ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
-        MemorySource(bytes_).ReadAt(offset, buffer, size);
-    }
-    void WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
-        if (bytes_.size() < offset + size) {
-            bytes_.resize(offset + size);
-        }
-        bytes_.replace(offset, size, static_cast<const char*>(data), size);
-    }
-    void Truncate(std::uint64_t size) override { bytes_.resize(size); }
-
-  private:
-    std::string& bytes_;
-};
 
 SecretKey FilledKey(unsigned char value) {
     SecretKey key;
@@ -51,9 +32,7 @@ std::string PublisherKeyHex() {
 }
 
 std::string Signed(std::string archive, const SecretKey& secretKey) {
-    StringPackage package(archive);
-    SignPackage(package, secretKey);
-    return archive;
+    return SignArchive(std::move(archive), secretKey);
 }
 
 std::string ReadBytes(const std::filesystem::path& path) {

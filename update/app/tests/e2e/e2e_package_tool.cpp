@@ -18,26 +18,6 @@ namespace {
 
 using namespace arvendel::sequence;
 
-class MemoryPackage : public WritablePackage {
-  public:
-    explicit MemoryPackage(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::uint64_t Size() const override { return bytes_.size(); }
-    void ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
-        MemorySource(bytes_).ReadAt(offset, buffer, size);
-    }
-    void WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
-        if (bytes_.size() < offset + size) {
-            bytes_.resize(offset + size);
-        }
-        bytes_.replace(offset, size, static_cast<const char*>(data), size);
-    }
-    void Truncate(std::uint64_t size) override { bytes_.resize(size); }
-    const std::string& bytes() const { return bytes_; }
-
-  private:
-    std::string bytes_;
-};
-
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -60,9 +40,8 @@ int Run(int argc, char** argv) {
             std::cerr << "not a secret key file: " << argv[2] << '\n';
             return 1;
         }
-        MemoryPackage package(ReadFile(argv[3]));
-        SignPackage(package, *secret);
-        std::ofstream(argv[3], std::ios::binary | std::ios::trunc) << package.bytes();
+        const std::string signedArchive = SignArchive(ReadFile(argv[3]), *secret);
+        std::ofstream(argv[3], std::ios::binary | std::ios::trunc) << signedArchive;
         return 0;
     }
     std::cerr << "usage: e2e_package_tool keygen SECRET_FILE | sign SECRET_FILE PACKAGE\n";
