@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "output_buffer.h"
+
 namespace plugins::testsupport {
 
 // What a GetLyrics call left in its outputs.
@@ -21,19 +23,6 @@ struct LyricsResult {
 struct RequestResult {
     std::string url, headers, body;
     std::int32_t verb = -1;
-};
-
-// An output buffer filled with a non-NUL byte, large enough for the test pages.
-class OutputBuffer {
-  public:
-    explicit OutputBuffer(std::size_t size) : bytes_(size, '~') {}
-    char* data() { return bytes_.data(); }
-    // The text written, up to its NUL (the whole buffer if there is none, which
-    // shows as garbage in a failed expectation).
-    std::string Text() const { return {bytes_.data(), strnlen(bytes_.data(), bytes_.size())}; }
-
-  private:
-    std::vector<char> bytes_;
 };
 
 // `parse` has GetLyrics' parameter list; `allowList` goes in as it is.

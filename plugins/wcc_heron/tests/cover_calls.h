@@ -9,18 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "output_buffer.h"
+
 namespace heron::testing {
 
-class OutputBuffer {
-  public:
-    explicit OutputBuffer(std::size_t size) : bytes_(size, '~') {}
-    char* data() { return bytes_.data(); }
-    // Up to the NUL; the whole buffer (garbage) when there is none.
-    std::string Text() const { return {bytes_.data(), strnlen(bytes_.data(), bytes_.size())}; }
-
-  private:
-    std::vector<char> bytes_;
-};
+using plugins::testsupport::OutputBuffer;
 
 inline constexpr std::int32_t kGarbage = 0x5A5A5A5A;
 
