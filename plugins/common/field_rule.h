@@ -1,7 +1,6 @@
-// The field rule and the block search of the lyrics parsers: a field is the
-// text after a chain of start markers up to an end marker; a block is the text
-// between a start marker and the first end marker after it. Both search from a
-// cursor that only moves forward.
+// The field rule of the lyrics parsers: a field is the text after a chain of
+// start markers up to an end marker, searched from a cursor that only moves
+// forward.
 #pragma once
 
 #include <cstddef>
@@ -44,34 +43,6 @@ inline bool ReadField(std::string_view text, std::size_t& cursor,
     field.Append(Slice(text, fieldBegin, fieldEnd));
     cursor = fieldEnd;
     return true;
-}
-
-enum class BlockStatus { Found, NoStart, NoEnd };
-
-struct Block {
-    BlockStatus status = BlockStatus::NoStart;
-    std::size_t begin = 0;  // just after the start marker
-    std::size_t end = 0;    // at the beginning of the end marker
-};
-
-// Searches `startMarker` from `cursor` and then the first `endMarker` after
-// it; says which of them is missing, if any.
-inline Block FindBlock(std::string_view text, std::size_t cursor, std::string_view startMarker,
-                       std::string_view endMarker) noexcept {
-    Block block;
-    const std::size_t start = FindFrom(text, startMarker, cursor);
-    if (start == kNotFound) {
-        return block;
-    }
-    block.begin = start + startMarker.size();
-    const std::size_t end = FindFrom(text, endMarker, block.begin);
-    if (end == kNotFound) {
-        block.status = BlockStatus::NoEnd;
-        return block;
-    }
-    block.status = BlockStatus::Found;
-    block.end = end;
-    return block;
 }
 
 }  // namespace plugins

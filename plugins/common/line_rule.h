@@ -3,21 +3,16 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "field_rule.h"
+#include "line_break.h"
+#include "line_pieces_avx2.h"
 #include "marker_search.h"
 #include "text_scan.h"
 #include "text_writer.h"
 
 namespace plugins {
-
-inline constexpr std::string_view kLineBreak = "<br />";
-inline constexpr std::string_view kParagraphToken = "\\par ";
-// A line break is the marker and the one character after it, which is dropped.
-inline constexpr std::size_t kLineBreakStep = kLineBreak.size() + 1;
 
 // What happens to the output's last character before each paragraph token.
 enum class LineEnding {
@@ -29,86 +24,22 @@ enum class LineEnding {
 
 namespace detail {
 
-#if defined(__SSE2__)
-// Copies `size` (a multiple of 16) bytes from `from` to `to`, 16 at a time.
-inline void CopyPieces(char* to, const char* from, std::size_t size) noexcept {
-    for (std::size_t k = 0; k < size; k += 16) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k)));
-    }
-}
-
-// The bulk of the block, in pieces of 64 bytes at fixed steps, so that no
-// piece waits for the search of the one before: each piece is stored into
-// the output where it belongs, then each break in it is handled in turn: the
-// token goes where the break's line ends and the 64 bytes after the dropped
-// character are stored again after the token. Stops where less than two
-// pieces and a break's length of the block are left; `from` and the writer's
-// length then say where the plain copy goes on.
-//
-// Output position = input position + `shift`, which only falls (by 2 or 3
-// at each break). Every store therefore lies below the output's start plus
-// the input bytes read so far, and no input past the block's end is read or
-// stored: the output never needs more room than the block.
-inline void AppendLinePieces(std::string_view text, std::size_t& from, std::size_t end,
+// Copies the lines of [begin, limit) one search per break: the rule as it
+// reads, for the block's last bytes and for processors without AVX2.
+inline void AppendLinesPlain(std::string_view text, std::size_t begin, std::size_t limit,
                              LineEnding ending, TextWriter& lyrics) noexcept {
-    constexpr std::size_t kPiece = 64;
-    // A piece's last break may store 64 bytes from 70 bytes past the piece.
-    constexpr std::size_t kReach = kPiece + kLineBreakStep + kPiece;
-    constexpr Probes kProbes = ChooseProbes(kLineBreak);
-    const __m128i first = _mm_set1_epi8(kLineBreak[kProbes.first]);
-    const __m128i second = _mm_set1_epi8(kLineBreak[kProbes.second]);
-    const char* data = text.data();
-    char* out = lyrics.data();
-    // Unsigned and wrapping: a position and the shift are added as numbers
-    // first, giving a true output position, and only that forms a pointer.
-    std::size_t shift = lyrics.length() - from;
-    std::size_t position = from;
-    // Input before this position belongs to a break already handled.
-    std::size_t resume = from;
-    while (position < end && end - position >= kReach) {
-        const char* piece = data + position;
-        std::uint64_t hits = 0;
-        for (std::size_t k = 0; k < kPiece; k += 16) {
-            hits |= std::uint64_t{Candidates16(piece + k, kProbes, first, second)} << k;
+    std::size_t position = begin;
+    ForEachMarker(text, kLineBreak, position, limit, [&](std::size_t lineBreak) {
+        lyrics.Append(Slice(text, position, lineBreak));
+        if (ending == LineEnding::DropLastCharacter) {
+            lyrics.DropLast();
         }
-        if (resume > position) {
-            hits &= ~std::uint64_t{0} << (resume - position);
-            // The piece's bytes from the resume point are already stored.
-        } else {
-            CopyPieces(out + (position + shift), piece, kPiece);
-        }
-        while (hits != 0) {
-            const std::size_t offset = static_cast<std::size_t>(__builtin_ctzll(hits));
-            hits &= hits - 1;
-            // A fixed-size compare: two loads, no loop.
-            if (std::memcmp(piece + offset, kLineBreak.data(), kLineBreak.size()) != 0) {
-                continue;
-            }
-            const std::size_t lineBreak = position + offset;
-            std::size_t lineEnd = lineBreak + shift;
-            if (ending == LineEnding::DropLastCharacter && lineEnd > 0) {
-                --lineEnd;
-            }
-            std::memcpy(out + lineEnd, kParagraphToken.data(), kParagraphToken.size());
-            resume = lineBreak + kLineBreakStep;
-            shift = lineEnd + kParagraphToken.size() - resume;
-            CopyPieces(out + (resume + shift), data + resume, kPiece);
-            // A break that begins in the dropped character is passed over.
-            if (offset + kLineBreakStep >= kPiece) {
-                break;
-            }
-            hits &= ~std::uint64_t{0} << (offset + kLineBreakStep);
-        }
-        position += kPiece;
-    }
-    if (resume > position) {
-        position = resume;
-    }
-    from = position;
-    lyrics.EndBulkWrite(position + shift);
+        lyrics.Append(kParagraphToken);
+        position = Advance(text, lineBreak, kLineBreakStep);
+        return position;
+    });
+    lyrics.Append(Slice(text, position, limit));
 }
-#endif
 
 }  // namespace detail
 
@@ -126,21 +57,47 @@ inline void AppendLines(std::string_view text, std::size_t begin, std::size_t en
         end = text.size();
     }
     std::size_t position = begin;
-#if defined(__SSE2__)
-    detail::AppendLinePieces(text, position, end, ending, lyrics);
+#if defined(PLUGINS_AVX2_SEARCH)
+    if (detail::HasAvx2()) {
+        position = detail::AppendLinePiecesAvx2(text, begin, end, {},
+                                                ending == LineEnding::DropLastCharacter, lyrics)
+                       .copyFrom;
+    }
 #endif
-    // The rest, or all on a processor without vector compares, in one pass
-    // over the block: a break after its end is not part of the lyrics.
-    ForEachMarker(text, kLineBreak, position, end, [&](std::size_t lineBreak) {
-        lyrics.Append(Slice(text, position, lineBreak));
-        if (ending == LineEnding::DropLastCharacter) {
-            lyrics.DropLast();
+    detail::AppendLinesPlain(text, position, end, ending, lyrics);
+}
+
+// The lyrics block that begins at `begin` and ends at the first `endMarker`
+// after it, written as AppendLines does, in one pass where the processor
+// allows. Returns the end marker's position; without one, kNotFound, and
+// `lyrics` holds what it held before. Bytes after the output's NUL, up to the
+// room the text from `begin` would take, may be overwritten.
+inline std::size_t AppendLinesUntil(std::string_view text, std::size_t begin,
+                                    std::string_view endMarker, LineEnding ending,
+                                    TextWriter& lyrics) noexcept {
+    const std::size_t before = lyrics.length();
+    // The end marker is searched from `searched`, the lines copied from
+    // `copyFrom`, which is later when the last break's dropped character is.
+    std::size_t searched = begin;
+    std::size_t copyFrom = begin;
+#if defined(PLUGINS_AVX2_SEARCH)
+    if (endMarker.size() >= 2 && detail::HasAvx2()) {
+        const detail::LinePiecesResult bulk = detail::AppendLinePiecesAvx2(
+            text, begin, text.size(), endMarker, ending == LineEnding::DropLastCharacter, lyrics);
+        if (bulk.end != kNotFound) {
+            return bulk.end;
         }
-        lyrics.Append(kParagraphToken);
-        position = Advance(text, lineBreak, kLineBreakStep);
-        return position;
-    });
-    lyrics.Append(Slice(text, position, end));
+        searched = bulk.searched;
+        copyFrom = bulk.copyFrom;
+    }
+#endif
+    const std::size_t end = FindFrom(text, endMarker, searched);
+    if (end == kNotFound) {
+        lyrics.Truncate(before);
+        return kNotFound;
+    }
+    detail::AppendLinesPlain(text, copyFrom, end, ending, lyrics);
+    return end;
 }
 
 }  // namespace plugins

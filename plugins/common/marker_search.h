@@ -124,15 +124,20 @@ inline bool HasAvx2() noexcept {
     return __builtin_cpu_supports("avx2");
 }
 
-// Bit k set where the probe characters `first` and `second` stand at
+// Byte k all ones where the probe characters `first` and `second` stand at
 // position at + k, for the 32 positions from `at`.
-__attribute__((target("avx2"))) inline unsigned Candidates32(const char* at, Probes probes,
-                                                             char first, char second) noexcept {
+__attribute__((target("avx2"))) inline __m256i CandidateBytes32(const char* at, Probes probes,
+                                                                char first, char second) noexcept {
     const auto* one = reinterpret_cast<const __m256i*>(at + probes.first);
     const auto* two = reinterpret_cast<const __m256i*>(at + probes.second);
-    return static_cast<unsigned>(_mm256_movemask_epi8(
-        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(one), _mm256_set1_epi8(first)),
-                         _mm256_cmpeq_epi8(_mm256_loadu_si256(two), _mm256_set1_epi8(second)))));
+    return _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(one), _mm256_set1_epi8(first)),
+                            _mm256_cmpeq_epi8(_mm256_loadu_si256(two), _mm256_set1_epi8(second)));
+}
+
+// The same as bits: bit k for position at + k.
+__attribute__((target("avx2"))) inline unsigned Candidates32(const char* at, Probes probes,
+                                                             char first, char second) noexcept {
+    return static_cast<unsigned>(_mm256_movemask_epi8(CandidateBytes32(at, probes, first, second)));
 }
 
 // The first of the candidates `hits` at `at` where the whole marker stands.
@@ -159,8 +164,9 @@ __attribute__((target("avx2"))) inline std::size_t FindInBlocksAvx2(const char* 
                                                                     std::size_t end) noexcept {
     const char first = marker[probes.first];
     const char second = marker[probes.second];
-    // Two blocks a round while both fit, so that most rounds end in one test.
-    while (position < end && end - position >= 64) {
+    // Most searches of a parser end close to where they begin: the first 64
+    // positions are tested first, on their own.
+    if (position < end && end - position >= 64) {
         const unsigned low = Candidates32(data + position, probes, first, second);
         const unsigned high = Candidates32(data + position + 32, probes, first, second);
         if ((low | high) != 0) {
@@ -173,6 +179,28 @@ __attribute__((target("avx2"))) inline std::size_t FindInBlocksAvx2(const char* 
             }
         }
         position += 64;
+    }
+    // Then four blocks a round while they fit, tested together, so that a
+    // round without a candidate costs one branch.
+    while (position < end && end - position >= 128) {
+        const char* at = data + position;
+        const __m256i a = CandidateBytes32(at, probes, first, second);
+        const __m256i b = CandidateBytes32(at + 32, probes, first, second);
+        const __m256i c = CandidateBytes32(at + 64, probes, first, second);
+        const __m256i d = CandidateBytes32(at + 96, probes, first, second);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+        if (!_mm256_testz_si256(any, any)) {
+            const __m256i blocks[] = {a, b, c, d};
+            for (std::size_t k = 0; k < 4; ++k) {
+                const std::size_t found =
+                    FirstMatch(data, position + 32 * k,
+                               static_cast<unsigned>(_mm256_movemask_epi8(blocks[k])), marker);
+                if (found != std::string_view::npos) {
+                    return found;
+                }
+            }
+        }
+        position += 128;
     }
     while (position < end && end - position >= 32) {
         const std::size_t found = FirstMatch(

@@ -28,9 +28,11 @@ void ReadSongPage(std::string_view page, TextWriter& artist, TextWriter& album, 
     // After the artist the cursor stands on the "</a>" that opens the title marker.
     plugins::ReadField(page, cursor, {kTitleStart}, kTitleEnd, title);
     plugins::ReadField(page, cursor, {kAlbumLink, plugins::kTagClose}, kLinkEnd, album);
-    const plugins::Block block = plugins::FindBlock(page, cursor, kLyricsStart, kLyricsEnd);
-    if (block.status == plugins::BlockStatus::Found) {
-        plugins::AppendLines(page, block.begin, block.end, plugins::LineEnding::Keep, lyrics);
+    // Lyrics without their end marker stay empty.
+    const std::size_t lyricsStart = plugins::FindFrom(page, kLyricsStart, cursor);
+    if (lyricsStart != plugins::kNotFound) {
+        plugins::AppendLinesUntil(page, lyricsStart + kLyricsStart.size(), kLyricsEnd,
+                                  plugins::LineEnding::Keep, lyrics);
     }
 }
 

@@ -60,18 +60,14 @@ bool ReadPrintPage(std::string_view page, TextWriter& artist, TextWriter& album,
     cursor = plugins::Advance(page, cursor, kHeadingLineEnd.size());
     plugins::ReadField(page, cursor, {}, kHeadingEnd, title);
 
-    const plugins::Block block = plugins::FindBlock(page, cursor, kLyricsStart, kLyricsEnd);
-    switch (block.status) {
-        case plugins::BlockStatus::NoStart:
-            return true;
-        case plugins::BlockStatus::NoEnd:
-            return false;
-        case plugins::BlockStatus::Found:
-            break;
+    // No lyrics is a page without them; lyrics without their end marker, a
+    // page cut short.
+    const std::size_t lyricsStart = plugins::FindFrom(page, kLyricsStart, cursor);
+    if (lyricsStart == kNotFound) {
+        return true;
     }
-    plugins::AppendLines(page, block.begin, block.end, plugins::LineEnding::DropLastCharacter,
-                         lyrics);
-    return true;
+    return plugins::AppendLinesUntil(page, lyricsStart + kLyricsStart.size(), kLyricsEnd,
+                                     plugins::LineEnding::DropLastCharacter, lyrics) != kNotFound;
 }
 
 // The songs' print pages, then the next page of results, if it is linked.

@@ -134,6 +134,77 @@ TEST_P(LongBlockTest, AppendsAfterWhatTheWriterHolds) {
     EXPECT_EQ(std::string(buffer.c_str()), expected + lines);
 }
 
+// The block up to its end marker, found first and copied line by line.
+struct UntilResult {
+    std::size_t end;
+    std::string lyrics;
+};
+
+UntilResult ReferenceUntil(std::string_view text, std::size_t begin, std::string_view endMarker,
+                           LineEnding ending) {
+    const std::size_t end = text.find(endMarker, begin);
+    if (end == std::string_view::npos) {
+        return {kNotFound, ""};
+    }
+    return {end, ReferenceLines(text, begin, end, ending)};
+}
+
+TEST(AppendLinesUntilTest, EndsAtTheFirstEndMarker) {
+    struct UntilCase {
+        std::string_view text;
+        std::string_view lyrics;
+        std::size_t end;
+    } const cases[] = {
+        {"a<br />\nb</e>c</e>", "a\\par b", 9},
+        {"</e>", "", 0},
+        // The end marker may begin in the character a break drops.
+        {"a<br /></e>", "a\\par ", 7},
+        // Breaks after the end marker are not part of the block.
+        {"a</e><br />\n", "a", 1},
+        {"a<br />\nb</", "", kNotFound},
+    };
+    for (const UntilCase& c : cases) {
+        std::string buffer(c.text.size() + 8, '~');
+        TextWriter lyrics(buffer.data());
+        lyrics.Append("<");
+        EXPECT_EQ(AppendLinesUntil(c.text, 0, "</e>", LineEnding::Keep, lyrics), c.end) << c.text;
+        // Without an end marker the writer keeps what it held.
+        const std::string expected = c.end == kNotFound ? "<" : "<" + std::string(c.lyrics);
+        EXPECT_EQ(std::string(buffer.c_str()), expected) << c.text;
+        EXPECT_EQ(lyrics.length(), expected.size()) << c.text;
+    }
+}
+
+// Long lyrics with near-misses of the end marker, and the marker itself at
+// every position from the block's beginning on: the vector pass meets it at
+// every offset of a piece and in every state of the line under way.
+TEST_P(LongBlockTest, UntilAgreesWithFindingTheEndFirst) {
+    constexpr std::string_view kEnd = "</span>";
+    std::string lyrics = LongLyrics();
+    for (std::size_t at = 100; at < lyrics.size(); at += 333) {
+        lyrics.insert(at, at % 2 == 0 ? "</spa" : "</sp>");
+    }
+    constexpr std::size_t kBegin = 3;
+    for (std::size_t at = kBegin; at <= lyrics.size() + 1; ++at) {
+        std::string text = lyrics;
+        // One past the last position: no end marker at all.
+        if (at <= lyrics.size()) {
+            text.insert(at, kEnd);
+        }
+        const testsupport::GuardedText page(text);
+        const std::string_view view(page.c_str(), page.size());
+        const UntilResult expected = ReferenceUntil(view, kBegin, kEnd, GetParam());
+        // Room for the text from the block's beginning, and a sentinel after it.
+        const std::size_t room = text.size() - kBegin;
+        std::string buffer(room + 1 + 64, '~');
+        TextWriter out(buffer.data());
+        ASSERT_EQ(AppendLinesUntil(view, kBegin, kEnd, GetParam(), out), expected.end) << at;
+        ASSERT_EQ(std::string(buffer.c_str()), expected.lyrics) << at;
+        ASSERT_EQ(out.length(), expected.lyrics.size()) << at;
+        ASSERT_EQ(buffer.substr(room + 1), std::string(64, '~')) << at;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Endings, LongBlockTest, ::testing::Values(kKeep, kDrop),
                          [](const auto& info) {
                              return std::string(info.param == kKeep ? "Keep" : "Drop");

@@ -82,17 +82,6 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"EmptyText", "", 0, {"a"}, "b", false, "", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(FindBlockTest, SaysWhichMarkerIsMissing) {
-    const Block found = FindBlock("xx<s>body</e>", 0, "<s>", "</e>");
-    EXPECT_EQ(found.status, BlockStatus::Found);
-    EXPECT_EQ(found.begin, 5u);
-    EXPECT_EQ(found.end, 9u);
-    EXPECT_EQ(FindBlock("xx<s>body", 0, "<s>", "</e>").status, BlockStatus::NoEnd);
-    EXPECT_EQ(FindBlock("xx</e><s>body", 0, "<s>", "</e>").status, BlockStatus::NoEnd);
-    EXPECT_EQ(FindBlock("xxbody</e>", 0, "<s>", "</e>").status, BlockStatus::NoStart);
-    EXPECT_EQ(FindBlock("<s>body</e>", 1, "<s>", "</e>").status, BlockStatus::NoStart);
-}
-
 TEST(TextWriterTest, KeepsItsTextTerminated) {
     char buffer[16];
     std::fill(std::begin(buffer), std::end(buffer), '~');

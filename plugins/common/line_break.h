@@ -1,0 +1,14 @@
+// The line break of the lyrics pages and the token that replaces it.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace plugins {
+
+inline constexpr std::string_view kLineBreak = "<br />";
+inline constexpr std::string_view kParagraphToken = "\\par ";
+// A line break is the marker and the one character after it, which is dropped.
+inline constexpr std::size_t kLineBreakStep = kLineBreak.size() + 1;
+
+}  // namespace plugins
