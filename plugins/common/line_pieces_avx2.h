@@ -62,8 +62,61 @@ inline bool BreakAt(const char* at) noexcept {
     return ((word ^ kLineBreakWord) & 0xffff'ffff'ffffu) == 0;
 }
 
+// The masks of one 64-position piece: where a break may begin, and where the
+// end marker may. Both are tested on the same two loads, the characters at
+// offsets 1 and 2 of each position ('b' and 'r' of a break, the end marker's
+// own second and third characters), so the end marker costs two compares.
+struct PieceMasks {
+    std::uint64_t breaks;
+    bool mayEnd;
+};
+
+__attribute__((target("avx2"))) inline __m256i Load32(const char* at) noexcept {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// Byte k all ones where x holds `cx` and y holds `cy` at k.
+__attribute__((target("avx2"))) inline __m256i BothEqual(__m256i x, __m256i y, __m256i cx,
+                                                         __m256i cy) noexcept {
+    return _mm256_and_si256(_mm256_cmpeq_epi8(x, cx), _mm256_cmpeq_epi8(y, cy));
+}
+
+__attribute__((target("avx2"))) inline PieceMasks MaskPiece(const char* at, __m256i endSecond,
+                                                            __m256i endThird) noexcept {
+    static_assert(ChooseProbes(kLineBreak).first == 1 && ChooseProbes(kLineBreak).second == 2);
+    const __m256i b = _mm256_set1_epi8(kLineBreak[1]);
+    const __m256i r = _mm256_set1_epi8(kLineBreak[2]);
+    const __m256i lowSecond = Load32(at + 1);
+    const __m256i lowThird = Load32(at + 2);
+    const __m256i highSecond = Load32(at + 33);
+    const __m256i highThird = Load32(at + 34);
+    const __m256i ends = _mm256_or_si256(BothEqual(lowSecond, lowThird, endSecond, endThird),
+                                         BothEqual(highSecond, highThird, endSecond, endThird));
+    const std::uint64_t low =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(BothEqual(lowSecond, lowThird, b, r)));
+    const std::uint64_t high =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(BothEqual(highSecond, highThird, b, r)));
+    return {low | high << 32, _mm256_testz_si256(ends, ends) == 0};
+}
+
+// The first end marker that begins in the 64 positions from `position`, or
+// npos.
+__attribute__((target("avx2"))) inline std::size_t FindEndInPiece(const char* data,
+                                                                  std::size_t position,
+                                                                  std::string_view endMarker) {
+    const Probes probes{1, 2};
+    for (std::uint64_t ends = Candidates64(data + position, probes, endMarker[1], endMarker[2]);
+         ends != 0; ends &= ends - 1) {
+        const std::size_t at = position + static_cast<std::size_t>(__builtin_ctzll(ends));
+        if (SameBytes(data + at, endMarker.data(), endMarker.size())) {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
 // Appends to `lyrics` the lines of the block from `begin` up to `limit`, or up
-// to the first `endMarker` (two characters or more; empty: none) before it,
+// to the first `endMarker` (three characters or more; empty: none) before it,
 // as the line rule says, for as long as 64-position pieces can be read and
 // written whole. `limit` is at most the text size.
 //
@@ -72,13 +125,17 @@ inline bool BreakAt(const char* at) noexcept {
 // the rest. A line's output never begins after its input does (each break
 // shortens the text), so every store lies within the room of the block's
 // input from `begin`, up to `limit`, which is all the output may take.
-__attribute__((target("avx2"))) inline LinePiecesResult AppendLinePiecesAvx2(
-    std::string_view text, std::size_t begin, std::size_t limit, std::string_view endMarker,
-    bool dropLastCharacter, TextWriter& lyrics) noexcept {
+template <bool kDropLastCharacter>
+__attribute__((target("avx2"))) LinePiecesResult AppendLinePiecesAvx2(std::string_view text,
+                                                                      std::size_t begin,
+                                                                      std::size_t limit,
+                                                                      std::string_view endMarker,
+                                                                      TextWriter& lyrics) noexcept {
     constexpr std::size_t kPiece = 64;
-    constexpr Probes kBreakProbes = ChooseProbes(kLineBreak);
-    const bool hasEnd = !endMarker.empty();
-    const Probes endProbes = hasEnd ? ChooseProbes(endMarker) : Probes{0, 0};
+    const bool hasEnd = endMarker.size() >= 3;
+    // Without an end marker, compares that never match.
+    const __m256i endSecond = _mm256_set1_epi8(hasEnd ? endMarker[1] : kLineBreak[1]);
+    const __m256i endThird = _mm256_set1_epi8(hasEnd ? endMarker[2] : '\0');
     // A piece reads up to `endMarker.size() - 1` (at least 7) bytes past its
     // end, and the line ending in it stores 64 bytes from its last break.
     const std::size_t reach = 2 * kPiece + (endMarker.size() > 8 ? endMarker.size() : 8);
@@ -89,36 +146,28 @@ __attribute__((target("avx2"))) inline LinePiecesResult AppendLinePiecesAvx2(
     std::size_t position = begin;
     std::size_t end = std::string_view::npos;
     while (position < limit && limit - position >= reach) {
-        std::uint64_t breaks =
-            Candidates64(data + position, kBreakProbes, kLineBreak[kBreakProbes.first],
-                         kLineBreak[kBreakProbes.second]);
-        if (hasEnd) {
-            std::uint64_t ends =
-                Candidates64(data + position, endProbes, endMarker[endProbes.first],
-                             endMarker[endProbes.second]);
-            for (; ends != 0; ends &= ends - 1) {
-                const std::size_t at = position + static_cast<std::size_t>(__builtin_ctzll(ends));
-                if (SameBytes(data + at, endMarker.data(), endMarker.size())) {
-                    end = at;
-                    // Only breaks that begin before the end marker count.
-                    breaks &= ~(~std::uint64_t{0} << (at - position));
-                    break;
-                }
+        PieceMasks piece = MaskPiece(data + position, endSecond, endThird);
+        if (piece.mayEnd && hasEnd) {
+            end = FindEndInPiece(data, position, endMarker);
+            if (end != std::string_view::npos) {
+                // Only breaks that begin before the end marker count.
+                piece.breaks &= ~(~std::uint64_t{0} << (end - position));
             }
         }
-        for (; breaks != 0; breaks &= breaks - 1) {
-            const std::size_t at = position + static_cast<std::size_t>(__builtin_ctzll(breaks));
+        for (std::uint64_t breaks = piece.breaks; breaks != 0; breaks &= breaks - 1) {
+            const std::size_t at = position + static_cast<unsigned>(__builtin_ctzll(breaks));
             // A break that begins in the character the last one dropped is
             // none.
             if (at < lineStart || !BreakAt(data + at)) {
                 continue;
             }
             const std::size_t length = at - lineStart;
-            for (std::size_t copied = 0; copied < length; copied += kPiece) {
+            Copy64(out, data + lineStart);
+            for (std::size_t copied = kPiece; copied < length; copied += kPiece) {
                 Copy64(out + copied, data + lineStart + copied);
             }
             out += length;
-            if (dropLastCharacter && out > output) {
+            if (kDropLastCharacter && out > output) {
                 --out;
             }
             std::memcpy(out, kParagraphToken.data(), kParagraphToken.size());
@@ -140,6 +189,14 @@ __attribute__((target("avx2"))) inline LinePiecesResult AppendLinePiecesAvx2(
     }
     lyrics.EndBulkWrite(static_cast<std::size_t>(out - output));
     return {end, position, lineStart};
+}
+
+// The pass for the line ending chosen at run time.
+inline LinePiecesResult AppendLinePiecesAvx2(std::string_view text, std::size_t begin,
+                                             std::size_t limit, std::string_view endMarker,
+                                             bool dropLastCharacter, TextWriter& lyrics) noexcept {
+    return dropLastCharacter ? AppendLinePiecesAvx2<true>(text, begin, limit, endMarker, lyrics)
+                             : AppendLinePiecesAvx2<false>(text, begin, limit, endMarker, lyrics);
 }
 
 }  // namespace plugins::detail

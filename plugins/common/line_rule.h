@@ -81,7 +81,7 @@ inline std::size_t AppendLinesUntil(std::string_view text, std::size_t begin,
     std::size_t searched = begin;
     std::size_t copyFrom = begin;
 #if defined(PLUGINS_AVX2_SEARCH)
-    if (endMarker.size() >= 2 && detail::HasAvx2()) {
+    if (endMarker.size() >= 3 && detail::HasAvx2()) {
         const detail::LinePiecesResult bulk = detail::AppendLinePiecesAvx2(
             text, begin, text.size(), endMarker, ending == LineEnding::DropLastCharacter, lyrics);
         if (bulk.end != kNotFound) {

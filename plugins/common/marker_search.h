@@ -134,6 +134,11 @@ __attribute__((target("avx2"))) inline __m256i CandidateBytes32(const char* at, 
                             _mm256_cmpeq_epi8(_mm256_loadu_si256(two), _mm256_set1_epi8(second)));
 }
 
+// Byte k all ones where `byte` stands at position at + k.
+__attribute__((target("avx2"))) inline __m256i EqualBytes32(const char* at, __m256i byte) noexcept {
+    return _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), byte);
+}
+
 // The same as bits: bit k for position at + k.
 __attribute__((target("avx2"))) inline unsigned Candidates32(const char* at, Probes probes,
                                                              char first, char second) noexcept {
@@ -181,9 +186,25 @@ __attribute__((target("avx2"))) inline std::size_t FindInBlocksAvx2(const char* 
         position += 64;
     }
     // Then four blocks a round while they fit, tested together, so that a
-    // round without a candidate costs one branch.
+    // round without a candidate costs one branch. When one probe character is
+    // rare in a page (a capital, a digit, most punctuation), a round is first
+    // tested on that one alone, which halves its loads.
+    const std::size_t rare = Commonness(first) <= Commonness(second) ? probes.first : probes.second;
+    const bool filterOnRare = Commonness(marker[rare]) == 1;
+    const __m256i rareByte = _mm256_set1_epi8(marker[rare]);
     while (position < end && end - position >= 128) {
         const char* at = data + position;
+        if (filterOnRare) {
+            const char* probe = at + rare;
+            const __m256i any = _mm256_or_si256(
+                _mm256_or_si256(EqualBytes32(probe, rareByte), EqualBytes32(probe + 32, rareByte)),
+                _mm256_or_si256(EqualBytes32(probe + 64, rareByte),
+                                EqualBytes32(probe + 96, rareByte)));
+            if (_mm256_testz_si256(any, any)) {
+                position += 128;
+                continue;
+            }
+        }
         const __m256i a = CandidateBytes32(at, probes, first, second);
         const __m256i b = CandidateBytes32(at + 32, probes, first, second);
         const __m256i c = CandidateBytes32(at + 64, probes, first, second);
