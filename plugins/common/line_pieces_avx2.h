@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "avx2_pieces.h"
 #include "line_break.h"
 #include "marker_search.h"
 #include "text_writer.h"
@@ -26,22 +27,6 @@ struct LinePiecesResult {
     std::size_t searched;
     std::size_t copyFrom;
 };
-
-// Bit k set where the probe characters stand at position at + k, for the 64
-// positions from `at`.
-__attribute__((target("avx2"))) inline std::uint64_t Candidates64(const char* at, Probes probes,
-                                                                  char first,
-                                                                  char second) noexcept {
-    return Candidates32(at, probes, first, second) |
-           std::uint64_t{Candidates32(at + 32, probes, first, second)} << 32;
-}
-
-__attribute__((target("avx2"))) inline void Copy64(char* to, const char* from) noexcept {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 32),
-                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32)));
-}
 
 // The break's six bytes as the low bytes of a little-endian word.
 constexpr std::uint64_t LineBreakWord() {
@@ -70,16 +55,6 @@ struct PieceMasks {
     std::uint64_t breaks;
     bool mayEnd;
 };
-
-__attribute__((target("avx2"))) inline __m256i Load32(const char* at) noexcept {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-}
-
-// Byte k all ones where x holds `cx` and y holds `cy` at k.
-__attribute__((target("avx2"))) inline __m256i BothEqual(__m256i x, __m256i y, __m256i cx,
-                                                         __m256i cy) noexcept {
-    return _mm256_and_si256(_mm256_cmpeq_epi8(x, cx), _mm256_cmpeq_epi8(y, cy));
-}
 
 __attribute__((target("avx2"))) inline PieceMasks MaskPiece(const char* at, __m256i endSecond,
                                                             __m256i endThird) noexcept {

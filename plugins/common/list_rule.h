@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "list_pieces_avx2.h"
 #include "marker_search.h"
 #include "text_scan.h"
 #include "text_writer.h"
@@ -101,15 +102,23 @@ inline std::size_t FindTagClose(std::string_view text, TagCloseStart start,
 // end of the text. The result tells where the last entry began.
 inline ListScan AppendLinkEntries(std::string_view text, std::size_t from, const LinkEntry& entry,
                                   TextWriter& list) noexcept {
-    ListScan scan;
     // The first tag close at or after a position is also the first at or after
     // any later position not beyond it: reusing it keeps the scan linear when
     // one close lies past several entry markers.
-    std::size_t tagClose = kNotFound;
+    detail::ListState state;
+    state.searchFrom = from;
     const TagCloseStart closeStart = FindTagCloseStart(entry);
+    const auto findClose = [&](std::size_t begin) { return FindTagClose(text, closeStart, begin); };
     // The entries are written in bulk, with one NUL at the end.
     char* out = list.data();
     std::size_t length = list.length();
+#if defined(PLUGINS_AVX2_SEARCH)
+    if (detail::HasAvx2()) {
+        detail::AppendLinkPiecesAvx2(text, entry.marker, entry.targetOffset, entry.baseAddress,
+                                     closeStart.offset, closeStart.inMarker, kEntryStep, findClose,
+                                     kItemSeparator, state, out, length);
+    }
+#endif
     const auto append = [&](std::string_view piece) {
         // An empty view may carry a null pointer, which memcpy must not see.
         if (!piece.empty()) {
@@ -117,23 +126,25 @@ inline ListScan AppendLinkEntries(std::string_view text, std::size_t from, const
             length += piece.size();
         }
     };
-    ForEachMarker(text, entry.marker, from, kNotFound, [&](std::size_t begin) {
-        if (tagClose == kNotFound || tagClose < begin) {
-            tagClose = FindTagClose(text, closeStart, begin);
-            if (tagClose == kNotFound) {
-                return kStopScan;
+    if (!state.stopped) {
+        ForEachMarker(text, entry.marker, state.searchFrom, kNotFound, [&](std::size_t begin) {
+            if (state.tagClose == kNotFound || state.tagClose < begin) {
+                state.tagClose = findClose(begin);
+                if (state.tagClose == kNotFound) {
+                    return kStopScan;
+                }
             }
-        }
-        append(entry.baseAddress);
-        append(LinkTarget(text, entry, begin, tagClose));
-        out[length++] = kItemSeparator;
-        ++scan.entries;
-        scan.lastEntryBegin = begin;
-        // A step past the end of the text ends the list.
-        return text.size() - begin < kEntryStep ? kStopScan : begin + kEntryStep;
-    });
+            append(entry.baseAddress);
+            append(LinkTarget(text, entry, begin, state.tagClose));
+            out[length++] = kItemSeparator;
+            ++state.entries;
+            state.lastEntryBegin = begin;
+            // A step past the end of the text ends the list.
+            return text.size() - begin < kEntryStep ? kStopScan : begin + kEntryStep;
+        });
+    }
     list.EndBulkWrite(length);
-    return scan;
+    return {state.entries, state.lastEntryBegin};
 }
 
 // Ends a list built by AppendLinkEntries: the separator after the last entry

@@ -145,6 +145,26 @@ __attribute__((target("avx2"))) inline unsigned Candidates32(const char* at, Pro
     return static_cast<unsigned>(_mm256_movemask_epi8(CandidateBytes32(at, probes, first, second)));
 }
 
+// Whether the `size` bytes at `a` and `b` are equal, 32 at a time.
+__attribute__((target("avx2"))) inline bool SameBytesAvx2(const char* a, const char* b,
+                                                          std::size_t size) noexcept {
+    if (size < 32) {
+        return SameBytes(a, b, size);
+    }
+    const auto equal32 = [](const char* x, const char* y) __attribute__((target("avx2"))) {
+        const __m256i left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x));
+        const __m256i right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
+        return _mm256_movemask_epi8(_mm256_cmpeq_epi8(left, right)) == -1;
+    };
+    // Whole 32-byte pieces, the last one overlapping its predecessor.
+    for (std::size_t k = 0; k + 32 < size; k += 32) {
+        if (!equal32(a + k, b + k)) {
+            return false;
+        }
+    }
+    return equal32(a + size - 32, b + size - 32);
+}
+
 // The first of the candidates `hits` at `at` where the whole marker stands.
 inline std::size_t FirstMatch(const char* data, std::size_t at, unsigned hits,
                               std::string_view marker) noexcept {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,85 @@ TEST(AppendLinkEntriesTest, OneCloseServesEveryEntryBeforeIt) {
     EXPECT_EQ(scan.entries, 2u);
     EXPECT_EQ(std::string(buffer.c_str()),
               "B/x1" + Pad(40) + "<a href=\"x2" + Pad(40) + "\x01" + "B/x2" + Pad(40) + "\x01");
+}
+
+// The rule as it reads, one std::string_view::find per entry and per close,
+// to hold the bulk pass to.
+struct ReferenceList {
+    std::size_t entries = 0;
+    std::size_t lastEntryBegin = kNotFound;
+    std::string list;
+};
+
+ReferenceList ReadPlainly(std::string_view text, std::size_t from, const LinkEntry& entry) {
+    ReferenceList result;
+    std::size_t position = from;
+    while (position <= text.size()) {
+        const std::size_t begin = text.find(entry.marker, position);
+        if (begin == std::string_view::npos) {
+            break;
+        }
+        const std::size_t close = text.find(kTagClose, begin + FindTagCloseStart(entry).offset);
+        if (close == std::string_view::npos) {
+            break;
+        }
+        const std::size_t target = begin + entry.targetOffset;
+        result.list += std::string(entry.baseAddress) +
+                       std::string(close > target ? text.substr(target, close - target) : "") +
+                       kItemSeparator;
+        ++result.entries;
+        result.lastEntryBegin = begin;
+        if (text.size() - begin < kEntryStep) {
+            break;
+        }
+        position = begin + kEntryStep;
+    }
+    return result;
+}
+
+// Long lists of links at random distances, some closer than the step, with
+// targets short and long, closes near, far and missing, and near misses of
+// the marker, each cut off at points near its end: the bulk pass and the
+// plain rule that takes over from it agree with the rule as it reads, and
+// no store reaches past the room the output may take.
+TEST(AppendLinkEntriesTest, LongListsAgreeWithThePlainReading) {
+    constexpr LinkEntry kLongEntry{"<td><a class=\"link\" href=\"list?id=", 30,
+                                   "http://lists.example/"};
+    std::mt19937 random(7);
+    const auto count = [&](unsigned below) { return static_cast<std::size_t>(random() % below); };
+    for (int page = 0; page < 60; ++page) {
+        std::string text = std::string(count(90), 'x');
+        bool closedBeforeNext = true;
+        while (text.size() < 3000) {
+            text += count(10) == 0 ? std::string(kLongEntry.marker.substr(0, count(30)))
+                                   : std::string(kLongEntry.marker);
+            text += count(8) == 0 ? std::string(count(150), 't') : std::string(count(12), 't');
+            const bool closed = count(30) != 0;
+            closedBeforeNext = closedBeforeNext && closed;
+            text += closed ? "\">" : "\"";
+            text += std::string(count(6) == 0 ? count(200) : count(70), '.');
+        }
+        for (std::size_t cut = text.size() - 300; cut <= text.size(); cut += 1 + count(7)) {
+            const std::string_view whole = std::string_view(text).substr(0, cut);
+            const testsupport::GuardedText guarded(whole);
+            const std::string_view view(guarded.c_str(), guarded.size());
+            const std::size_t from = count(3) == 0 ? count(100) : 0;
+            const ReferenceList expected = ReadPlainly(view, from, kLongEntry);
+            // The room of the plug-ins' contracts: per entry the base address
+            // and the separator on top of the text, or of the whole text.
+            const std::size_t n = view.size();
+            const std::size_t perEntry = kLongEntry.baseAddress.size() + 1;
+            const std::size_t most = n / kEntryStep + 1;
+            const std::size_t room = closedBeforeNext ? n + most * perEntry : most * (n + perEntry);
+            std::string buffer(room + 64, '~');
+            TextWriter list(buffer.data());
+            const ListScan scan = AppendLinkEntries(view, from, kLongEntry, list);
+            ASSERT_EQ(std::string(buffer.c_str()), expected.list) << page << " " << cut;
+            ASSERT_EQ(scan.entries, expected.entries) << page << " " << cut;
+            ASSERT_EQ(scan.lastEntryBegin, expected.lastEntryBegin) << page << " " << cut;
+            ASSERT_EQ(buffer.substr(room), std::string(64, '~')) << page << " " << cut;
+        }
+    }
 }
 
 TEST(AppendFinalLinkEntryTest, AppendsWithoutSeparator) {
