@@ -26,8 +26,9 @@ namespace plugins {
 
 namespace detail {
 
-// How common a character is in a page: markup and lower-case text are
-// everywhere, capitals, digits and most punctuation are not.
+// How common a character is in a page: markup is everywhere; lower-case text,
+// digits (ids, numbers) and the characters of addresses and entities are on
+// every line; capitals, the rare letters and most punctuation are not.
 constexpr int Commonness(char c) {
     switch (c) {
         case ' ':
@@ -40,8 +41,20 @@ constexpr int Commonness(char c) {
         case '\r':
         case '\t':
             return 3;
+        case '.':
+        case '&':
+        case ';':
+        case '?':
+            return 2;
+        case 'j':
+        case 'k':
+        case 'q':
+        case 'v':
+        case 'x':
+        case 'z':
+            return 1;
         default:
-            return c >= 'a' && c <= 'z' ? 2 : 1;
+            return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ? 2 : 1;
     }
 }
 

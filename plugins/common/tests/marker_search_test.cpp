@@ -138,9 +138,12 @@ INSTANTIATE_TEST_SUITE_P(Methods, MarkerSearchTest,
                          });
 
 TEST(ChooseProbesTest, PrefersTheLeastCommonCharacters) {
-    // Capitals and punctuation over markup and lower case.
-    constexpr auto nothing = detail::ChooseProbes("<span class=\"redhead\">Nothing found.</span>");
-    static_assert(nothing.first == 22 && nothing.second == 35);
+    // Capitals and rare letters over markup, lower case, digits and the
+    // characters of addresses.
+    constexpr auto redirect = detail::ChooseProbes("302 Found");
+    static_assert(redirect.first == 0 && redirect.second == 4);
+    constexpr auto print = detail::ChooseProbes("<link href=\"Print.css\">");
+    static_assert(print.first == 4 && print.second == 12);
     // Only markup: its first and last character.
     constexpr auto close = detail::ChooseProbes("\">");
     static_assert(close.first == 0 && close.second == 1);
