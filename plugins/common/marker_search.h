@@ -68,24 +68,30 @@ struct Probes {
 };
 
 constexpr Probes ChooseProbes(std::string_view marker) {
-    int best = 4;
-    for (char c : marker) {
-        best = Commonness(c) < best ? Commonness(c) : best;
-    }
-    std::size_t first = marker.find_first_of('\0');  // npos
-    std::size_t second = first;
+    // One pass: the first and the last position of each degree of commonness.
+    constexpr std::size_t kNone = std::string_view::npos;
+    std::size_t firstOf[4] = {kNone, kNone, kNone, kNone};
+    std::size_t lastOf[4] = {kNone, kNone, kNone, kNone};
     for (std::size_t k = 0; k < marker.size(); ++k) {
-        if (Commonness(marker[k]) == best) {
-            first = first == std::string_view::npos ? k : first;
-            second = k;
-        }
+        const int degree = Commonness(marker[k]);
+        firstOf[degree] = firstOf[degree] == kNone ? k : firstOf[degree];
+        lastOf[degree] = k;
     }
+    int best = 0;
+    while (best < 4 && firstOf[best] == kNone) {
+        ++best;
+    }
+    if (best == 4) {
+        return {kNone, kNone};
+    }
+    const std::size_t first = firstOf[best];
+    std::size_t second = lastOf[best];
     if (first == second) {
-        int runnerUp = 4;
-        for (std::size_t k = 0; k < marker.size(); ++k) {
-            if (k != first && Commonness(marker[k]) < runnerUp) {
-                runnerUp = Commonness(marker[k]);
-                second = k;
+        // The first of the least common of the others.
+        for (int degree = best + 1; degree < 4; ++degree) {
+            if (firstOf[degree] != kNone) {
+                second = firstOf[degree];
+                break;
             }
         }
     }
@@ -191,6 +197,70 @@ inline std::size_t FirstMatch(const char* data, std::size_t at, unsigned hits,
     return std::string_view::npos;
 }
 
+// The search of one marker in rounds of 128 positions, the four 32-position
+// blocks of a round tested together, so that a round without a candidate
+// costs one branch. When one probe character is rare in a page (a capital, a
+// rare letter, most punctuation), a round is first tested on that one alone,
+// which halves its loads.
+class MarkerRounds {
+  public:
+    __attribute__((target("avx2"), always_inline))
+    MarkerRounds(std::string_view marker, Probes probes) noexcept
+        : marker_(marker),
+          probes_(probes),
+          first_(marker[probes.first]),
+          second_(marker[probes.second]) {
+        rare_ = Commonness(first_) <= Commonness(second_) ? probes.first : probes.second;
+        filterOnRare_ = Commonness(marker[rare_]) == 1;
+        rareByte_ = _mm256_set1_epi8(marker[rare_]);
+    }
+
+    // The first occurrence that begins in the 128 positions from `position`;
+    // the round reads up to the marker's size - 1 bytes past them.
+    __attribute__((target("avx2"), always_inline)) std::size_t Search(
+        const char* data, std::size_t position) const noexcept {
+        const char* at = data + position;
+        if (filterOnRare_) {
+            const char* probe = at + rare_;
+            const __m256i any =
+                _mm256_or_si256(_mm256_or_si256(EqualBytes32(probe, rareByte_),
+                                                EqualBytes32(probe + 32, rareByte_)),
+                                _mm256_or_si256(EqualBytes32(probe + 64, rareByte_),
+                                                EqualBytes32(probe + 96, rareByte_)));
+            if (_mm256_testz_si256(any, any)) {
+                return std::string_view::npos;
+            }
+        }
+        const __m256i a = CandidateBytes32(at, probes_, first_, second_);
+        const __m256i b = CandidateBytes32(at + 32, probes_, first_, second_);
+        const __m256i c = CandidateBytes32(at + 64, probes_, first_, second_);
+        const __m256i d = CandidateBytes32(at + 96, probes_, first_, second_);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+        if (_mm256_testz_si256(any, any)) {
+            return std::string_view::npos;
+        }
+        const __m256i blocks[] = {a, b, c, d};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::size_t found =
+                FirstMatch(data, position + 32 * k,
+                           static_cast<unsigned>(_mm256_movemask_epi8(blocks[k])), marker_);
+            if (found != std::string_view::npos) {
+                return found;
+            }
+        }
+        return std::string_view::npos;
+    }
+
+  private:
+    std::string_view marker_;
+    Probes probes_;
+    char first_;
+    char second_;
+    std::size_t rare_ = 0;
+    bool filterOnRare_ = false;
+    __m256i rareByte_;
+};
+
 // The first occurrence of `marker` (two characters or more) that begins in a
 // 32-position block from `position` on lying wholly below `end`, itself at
 // most text size - marker size + 1. Returns npos when there is none, with
@@ -218,41 +288,12 @@ __attribute__((target("avx2"))) inline std::size_t FindInBlocksAvx2(const char* 
         }
         position += 64;
     }
-    // Then four blocks a round while they fit, tested together, so that a
-    // round without a candidate costs one branch. When one probe character is
-    // rare in a page (a capital, a digit, most punctuation), a round is first
-    // tested on that one alone, which halves its loads.
-    const std::size_t rare = Commonness(first) <= Commonness(second) ? probes.first : probes.second;
-    const bool filterOnRare = Commonness(marker[rare]) == 1;
-    const __m256i rareByte = _mm256_set1_epi8(marker[rare]);
+    // Then four blocks a round while they fit.
+    const MarkerRounds rounds(marker, probes);
     while (position < end && end - position >= 128) {
-        const char* at = data + position;
-        if (filterOnRare) {
-            const char* probe = at + rare;
-            const __m256i any = _mm256_or_si256(
-                _mm256_or_si256(EqualBytes32(probe, rareByte), EqualBytes32(probe + 32, rareByte)),
-                _mm256_or_si256(EqualBytes32(probe + 64, rareByte),
-                                EqualBytes32(probe + 96, rareByte)));
-            if (_mm256_testz_si256(any, any)) {
-                position += 128;
-                continue;
-            }
-        }
-        const __m256i a = CandidateBytes32(at, probes, first, second);
-        const __m256i b = CandidateBytes32(at + 32, probes, first, second);
-        const __m256i c = CandidateBytes32(at + 64, probes, first, second);
-        const __m256i d = CandidateBytes32(at + 96, probes, first, second);
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
-        if (!_mm256_testz_si256(any, any)) {
-            const __m256i blocks[] = {a, b, c, d};
-            for (std::size_t k = 0; k < 4; ++k) {
-                const std::size_t found =
-                    FirstMatch(data, position + 32 * k,
-                               static_cast<unsigned>(_mm256_movemask_epi8(blocks[k])), marker);
-                if (found != std::string_view::npos) {
-                    return found;
-                }
-            }
+        const std::size_t found = rounds.Search(data, position);
+        if (found != std::string_view::npos) {
+            return found;
         }
         position += 128;
     }
@@ -420,6 +461,60 @@ inline std::size_t FindMarkerBefore(
             return kStopScan;
         },
         method);
+    return found;
+}
+
+// The first occurrences of two markers, each kNotFound where it is missing,
+// found in one pass over the text: for a parser that looks at the whole page
+// for both before it reads anything else.
+struct MarkerPositions {
+    std::size_t first = std::string_view::npos;
+    std::size_t second = std::string_view::npos;
+};
+
+#if defined(PLUGINS_AVX2_SEARCH)
+namespace detail {
+
+// Searches both markers (two characters or more, neither longer than the
+// text) round by round while neither is found; returns where the search of a
+// marker still missing goes on.
+__attribute__((target("avx2"))) inline std::size_t FindBothAvx2(std::string_view text,
+                                                                std::string_view first,
+                                                                std::string_view second,
+                                                                MarkerPositions& found) noexcept {
+    const MarkerRounds firstRounds(first, ChooseProbes(first));
+    const MarkerRounds secondRounds(second, ChooseProbes(second));
+    // A round's loads and compares reach a marker's size past it.
+    const std::size_t span = 128 + (first.size() > second.size() ? first.size() : second.size());
+    std::size_t position = 0;
+    while (found.first == std::string_view::npos && found.second == std::string_view::npos &&
+           text.size() - position >= span) {
+        found.first = firstRounds.Search(text.data(), position);
+        found.second = secondRounds.Search(text.data(), position);
+        position += 128;
+    }
+    return position;
+}
+
+}  // namespace detail
+#endif
+
+inline MarkerPositions FindBoth(std::string_view text, std::string_view first,
+                                std::string_view second) noexcept {
+    MarkerPositions found;
+    std::size_t position = 0;
+#if defined(PLUGINS_AVX2_SEARCH)
+    if (first.size() >= 2 && second.size() >= 2 && first.size() <= text.size() &&
+        second.size() <= text.size() && detail::HasAvx2()) {
+        position = detail::FindBothAvx2(text, first, second, found);
+    }
+#endif
+    if (found.first == std::string_view::npos) {
+        found.first = FindMarkerBefore(text, first, position, std::string_view::npos);
+    }
+    if (found.second == std::string_view::npos) {
+        found.second = FindMarkerBefore(text, second, position, std::string_view::npos);
+    }
     return found;
 }
 

@@ -44,10 +44,12 @@ bool ReadLyricsPage(const char* page, char* artist, char* album, char* title, ch
     plugins::LyricsWriters out(artist, album, title, lyrics, url, verb, headers, body);
     const std::string_view text(page);
 
-    if (plugins::Contains(text, kNothingFound)) {
+    // Both markers count wherever they stand; "nothing found" comes first.
+    const plugins::MarkerPositions kinds = plugins::FindBoth(text, kNothingFound, kFirstListPage);
+    if (kinds.first != plugins::kNotFound) {
         return false;
     }
-    if (plugins::Contains(text, kFirstListPage)) {
+    if (kinds.second != plugins::kNotFound) {
         if (allowList) {
             ReadMatchList(text, out.url);
         }

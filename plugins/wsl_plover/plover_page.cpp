@@ -88,11 +88,13 @@ bool ReadLyricsPage(const char* page, char* artist, char* album, char* title, ch
     plugins::LyricsWriters out(artist, album, title, lyrics, url, verb, headers, body);
     const std::string_view text(page);
 
-    if (plugins::Contains(text, kRedirect)) {
+    // Both markers count wherever they stand; a redirect comes first.
+    const plugins::MarkerPositions kinds = plugins::FindBoth(text, kRedirect, kPrintPage);
+    if (kinds.first != plugins::kNotFound) {
         ReadRedirect(text, out.url);
         return false;
     }
-    if (plugins::Contains(text, kPrintPage)) {
+    if (kinds.second != plugins::kNotFound) {
         return ReadPrintPage(text, out.artist, out.album, out.title, out.lyrics);
     }
     const std::size_t results = plugins::FindFrom(text, kSearchResults, 0);
