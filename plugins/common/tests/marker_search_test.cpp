@@ -137,6 +137,54 @@ INSTANTIATE_TEST_SUITE_P(Methods, MarkerSearchTest,
                              }
                          });
 
+// Long texts, so that searches run through many 128-position rounds, with
+// and without a rare probe character to filter on, the markers placed at
+// every offset of a round and cut off at the text's end.
+TEST(LongSearchTest, RoundsAgreeWithTheDefinition) {
+    std::mt19937 random(18122026);
+    for (const std::string alphabet : {"<>bA\"/", "<>ab\"/ ", "Aa"}) {
+        for (int round = 0; round < 40; ++round) {
+            std::string text = RandomText(random, 600 + random() % 900, alphabet);
+            const std::string marker = RandomText(random, 2 + random() % 12, alphabet + "Q");
+            text.insert(random() % text.size(), marker);
+            const testsupport::GuardedText page(text);
+            const std::string_view view(page.c_str(), page.size());
+            for (std::size_t from = 0; from < text.size(); from += 1 + random() % 97) {
+                ASSERT_EQ(FindMarker(view, marker, from), view.find(marker, from))
+                    << alphabet << " " << marker << " " << from;
+            }
+        }
+    }
+}
+
+// Both markers found in one pass: each where a search of its own finds it,
+// whichever comes first, however far apart, and when either is missing.
+TEST(FindBothTest, AgreesWithTwoSearches) {
+    std::mt19937 random(1812);
+    const std::string filler = "<a href=\"x\">ab</a> ";
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const std::size_t length = random() % 3000;
+        while (text.size() < length) {
+            text += filler;
+        }
+        const std::string first = round % 3 == 0 ? "302 Found" : "<b>x</b>";
+        const std::string second = "<link rel=\"print\">";
+        for (const std::string& marker : {first, second}) {
+            if (random() % 4 != 0) {
+                text.insert(random() % (text.size() + 1), marker);
+            }
+        }
+        const testsupport::GuardedText page(text);
+        const std::string_view view(page.c_str(), page.size());
+        const MarkerPositions found = FindBoth(view, first, second);
+        ASSERT_EQ(found.first, view.find(first)) << round;
+        ASSERT_EQ(found.second, view.find(second)) << round;
+    }
+    EXPECT_EQ(FindBoth("", "ab", "cd").first, std::string_view::npos);
+    EXPECT_EQ(FindBoth("ab", "abc", "b").second, 1u);
+}
+
 TEST(ChooseProbesTest, PrefersTheLeastCommonCharacters) {
     // Capitals and rare letters over markup, lower case, digits and the
     // characters of addresses.
