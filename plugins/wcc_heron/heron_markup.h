@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 #include "marker.h"
@@ -49,22 +48,34 @@ inline constexpr std::size_t kPageNumberSkip = 5;
 inline constexpr Marker kEndHeader{"<!-- end header -->"};
 inline constexpr std::size_t kImageAddressSkip = 12;
 
-// The link to one scan's view page, built around the host name, and the two
-// distances that its length fixes: the scan id follows the marker and "uid=";
-// the link is looked for from 23 characters more than the marker before the
-// scan's type word.
-struct ViewLink {
-    explicit ViewLink(std::string_view host)
-        : text("<a href=\"http://" + std::string(host) + "/view.php?"),
-          marker(text),
-          idOffset(text.size() + std::string_view("uid=").size()),
-          lookBack(text.size() + 23) {}
-    // The marker points into `text`: a copy would point into the original.
-    ViewLink(const ViewLink&) = delete;
-    ViewLink& operator=(const ViewLink&) = delete;
+// The link to one scan's view page, "<a href=\"http://" + host + "/view.php?",
+// kept as its three pieces: nothing is built, so a list parse allocates
+// nothing whatever the length of the host name. A search tests the '?' that
+// ends it, which hardly occurs elsewhere in a list page.
+class ViewLinkMarker {
+  public:
+    static constexpr std::string_view kHead = "<a href=\"http://";
+    static constexpr std::string_view kTail = "/view.php?";
 
-    std::string text;
-    Marker marker;
+    constexpr explicit ViewLinkMarker(std::string_view host) : host_(host) {}
+
+    constexpr std::size_t size() const { return kHead.size() + host_.size() + kTail.size(); }
+    constexpr std::string_view host() const { return host_; }
+
+  private:
+    std::string_view host_;
+};
+
+// The view link marker and the two distances that its length fixes: the scan
+// id follows the marker and "uid="; the link is looked for from 23 characters
+// more than the marker before the scan's type word.
+struct ViewLink {
+    constexpr explicit ViewLink(std::string_view host)
+        : marker(host),
+          idOffset(marker.size() + std::string_view("uid=").size()),
+          lookBack(marker.size() + 23) {}
+
+    ViewLinkMarker marker;
     std::size_t idOffset;
     std::size_t lookBack;
 };

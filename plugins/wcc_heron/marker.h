@@ -64,6 +64,15 @@ class Marker {
     }
 
     constexpr std::size_t size() const { return text_.size(); }
+    constexpr const char* data() const { return text_.data(); }
+
+    // The two bytes that a search tests before it compares the whole marker,
+    // and their offsets in it; a rare probe is tested on its own.
+    constexpr std::size_t probeOffset() const { return probeOffset_; }
+    constexpr std::size_t anchorOffset() const { return anchorOffset_; }
+    constexpr char probe() const { return probe_; }
+    constexpr char anchor() const { return anchor_; }
+    constexpr bool probeIsRare() const { return probeIsRare_; }
 
     // Where `next` can first begin, counted from the start of this marker,
     // at `from` or later, when this marker stands there: the first offset at

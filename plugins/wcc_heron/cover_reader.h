@@ -1,0 +1,271 @@
+// Reads the cover records of a list page, one cover after the other, over the
+// window tests of `Lanes` (scan_lanes.h).
+//
+// A cover begins at a table marker and reaches up to the next one (or the end
+// of the page); each of its pieces is looked for inside that stretch only, so
+// one cover never borrows a title, a cell or a scan from the next, and every
+// search is bounded. A list page asks for some twenty short searches per
+// cover, most of which find their marker within a few dozen bytes: a search
+// here is compiled in line for its marker, tests the first window of starts
+// straight away and compares the whole marker in line, so that a search that
+// ends close to where it begins costs a few instructions and no call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "heron_markup.h"
+#include "marker.h"
+
+namespace heron {
+
+namespace cover_steps {
+
+// How far past a marker that stands at a known place the next search may
+// begin (see Marker::FirstOverlap): the searches then skip the markup that
+// they have already matched.
+inline constexpr std::size_t kTableToTable = kTableMarker.FirstOverlap(kTableMarker, 1);
+inline constexpr std::size_t kTableToTitle = kTableMarker.FirstOverlap(kTitleStart);
+inline constexpr std::size_t kTitleToTitleEnd = kTitleStart.FirstOverlap(kTitleEnd);
+inline constexpr std::size_t kTitleToCell = kTitleStart.FirstOverlap(kScanCell, 1);
+inline constexpr std::size_t kTitleToTableEnd = kTitleStart.FirstOverlap(kTableEnd);
+inline constexpr std::size_t kCellToNextCell = kScanCell.FirstOverlap(kNextCell);
+inline constexpr std::size_t kCellToTableEnd = kScanCell.FirstOverlap(kTableEnd);
+inline constexpr std::size_t kNextCellToTableEnd = kNextCell.FirstOverlap(kTableEnd);
+
+inline constexpr char kSeparator = '\x01';
+
+}  // namespace cover_steps
+
+template <class Lanes>
+class CoverReader {
+  public:
+    CoverReader(std::string_view page, std::string_view host, char* coverList)
+        : base_(page.data()), size_(page.size()), link_(host), out_(coverList) {}
+
+    // Writes the records of the covers from the first table marker on (one at
+    // the very first character does not begin a cover), up to the first cover
+    // that lacks a piece, and the NUL that ends the list.
+    [[gnu::always_inline]] void Read() {
+        std::size_t table = Find(kTableMarker, 1, size_);
+        while (table != kNotFound) {
+            table = ReadCover(table);
+        }
+        *out_ = '\0';
+    }
+
+  private:
+    // The first start in [from, limit) where the marker of `length` bytes
+    // stands wholly inside the page, by `matches`; kNotFound if none. Every
+    // start is tested on the probe byte at `probeOffset` and, unless the probe
+    // is rare enough on its own, on the anchor byte at `anchorOffset`, a
+    // window of starts at a time while the window's bytes lie inside the page,
+    // then one start at a time. Nothing outside the page is read.
+    template <class Matches>
+    [[gnu::always_inline]] std::size_t Search(std::size_t from, std::size_t limit,
+                                              std::size_t length, std::size_t probeOffset,
+                                              char probe, std::size_t anchorOffset, char anchor,
+                                              bool probeAlone, Matches matches) const {
+        // Every limit lies within the page, so from here on `start` does too.
+        if (from >= limit) {
+            return kNotFound;
+        }
+        // A window of starts reads less than kWidth + length bytes from its
+        // first start, its candidates' compares included.
+        const std::size_t span = Lanes::kWidth + length;
+        // Past the first window, a search that goes on tests a whole stride
+        // of windows at once and passes over it when nothing is there.
+        const std::size_t strideSpan = Lanes::kStride + length;
+        const std::size_t testedOffset = probeAlone ? probeOffset : anchorOffset;
+        const char tested = probeAlone ? probe : anchor;
+        std::size_t start = from;
+        bool first = true;
+        while (size_ - start >= span) {
+            const char* at = base_ + start;
+            if (!first && size_ - start >= strideSpan &&
+                !Lanes::AnyInStride(at + probeOffset, probe, at + testedOffset, tested)) {
+                start += Lanes::kStride;
+                if (start >= limit) {
+                    return kNotFound;
+                }
+                continue;
+            }
+            first = false;
+            auto hits = Lanes::Equal(at + probeOffset, probe);
+            if (!probeAlone) {
+                hits &= Lanes::Equal(at + anchorOffset, anchor);
+            }
+            for (; hits != 0; hits &= hits - 1) {
+                const std::size_t candidate =
+                    start + static_cast<std::size_t>(__builtin_ctzll(hits));
+                // The hits come in order: none after this one can do better.
+                if (candidate >= limit) {
+                    return kNotFound;
+                }
+                if (matches(base_ + candidate)) {
+                    return candidate;
+                }
+            }
+            start += Lanes::kWidth;
+            if (start >= limit) {
+                return kNotFound;
+            }
+        }
+        for (; start < limit && size_ - start >= length; ++start) {
+            const char* at = base_ + start;
+            if (at[probeOffset] == probe && at[anchorOffset] == anchor && matches(at)) {
+                return start;
+            }
+        }
+        return kNotFound;
+    }
+
+    [[gnu::always_inline]] std::size_t Find(const Marker& marker, std::size_t from,
+                                            std::size_t limit) const {
+        return Search(
+            from, limit, marker.size(), marker.probeOffset(), marker.probe(), marker.anchorOffset(),
+            marker.anchor(), marker.probeIsRare(),
+            [&marker](const char* at) { return Lanes::Same(at, marker.data(), marker.size()); });
+    }
+
+    // The view link marker, tested on its closing '?' and compared piece by
+    // piece.
+    [[gnu::always_inline]] std::size_t FindLink(std::size_t from, std::size_t limit) const {
+        const std::string_view host = link_.marker.host();
+        const std::size_t length = link_.marker.size();
+        return Search(from, limit, length, length - 1, kTail.back(), 0, kHead.front(), true,
+                      [host](const char* at) {
+                          return Lanes::Same(at, kHead.data(), kHead.size()) &&
+                                 Lanes::Same(at + kHead.size(), host.data(), host.size()) &&
+                                 Lanes::Same(at + kHead.size() + host.size(), kTail.data(),
+                                             kTail.size());
+                      });
+    }
+
+    // The page's bytes in [begin, end), nothing when that is empty or reversed.
+    // Short fields (titles, scan ids) are copied as two overlapping words, with
+    // no call.
+    [[gnu::always_inline]] void Append(std::size_t begin, std::size_t end) {
+        if (begin >= end || end > size_) {
+            return;
+        }
+        const char* from = base_ + begin;
+        const std::size_t length = end - begin;
+        if (length >= 8 && length <= 16) {
+            std::uint64_t head;
+            std::uint64_t tail;
+            std::memcpy(&head, from, 8);
+            std::memcpy(&tail, from + length - 8, 8);
+            std::memcpy(out_, &head, 8);
+            std::memcpy(out_ + length - 8, &tail, 8);
+        } else if (length >= 4 && length < 8) {
+            std::uint32_t head;
+            std::uint32_t tail;
+            std::memcpy(&head, from, 4);
+            std::memcpy(&tail, from + length - 4, 4);
+            std::memcpy(out_, &head, 4);
+            std::memcpy(out_ + length - 4, &tail, 4);
+        } else {
+            std::memcpy(out_, from, length);
+        }
+        out_ += length;
+    }
+    [[gnu::always_inline]] void AppendSeparator() { *out_++ = cover_steps::kSeparator; }
+
+    // One cover; the position of the next cover's table marker, or kNotFound
+    // when the list ends here.
+    [[gnu::always_inline]] std::size_t ReadCover(std::size_t table) {
+        using namespace cover_steps;
+        const std::size_t next = Find(kTableMarker, table + kTableToTable, size_);
+        const std::size_t end = next == kNotFound ? size_ : next;
+        const std::size_t titleStart = Find(kTitleStart, table + kTableToTitle, end);
+        if (titleStart == kNotFound) {
+            return kNotFound;
+        }
+        const std::size_t titleEnd = Find(kTitleEnd, titleStart + kTitleToTitleEnd, end);
+        if (titleEnd == kNotFound) {
+            return kNotFound;
+        }
+        const std::size_t textStart = titleStart + kTitleStart.size();
+        std::size_t textEnd = titleEnd;
+        if (textEnd > textStart && base_[textEnd - 1] == ' ') {
+            --textEnd;
+        }
+        Append(textStart, textEnd);
+        AppendSeparator();
+
+        // The scan cell must lie inside the cover's table: no "</table>" from
+        // the title up to the cell, and one after it. The cell's own end is
+        // sought first, so that the usual "</table>" right behind it is
+        // found without reading the cell twice.
+        const std::size_t cell = Find(kScanCell, titleStart + kTitleToCell, end);
+        if (cell == kNotFound ||
+            Find(kTableEnd, titleStart + kTitleToTableEnd, cell) != kNotFound) {
+            return kNotFound;
+        }
+        const std::size_t cellEnd = Find(kNextCell, cell + kCellToNextCell, end);
+        if (cellEnd == kNotFound) {
+            // Still the same outcome whether or not the table ends.
+            return kNotFound;
+        }
+        if (Find(kTableEnd, cellEnd + kNextCellToTableEnd, end) == kNotFound &&
+            Find(kTableEnd, cell + kCellToTableEnd, cellEnd) == kNotFound) {
+            return kNotFound;
+        }
+        // Each type word is named on its own rather than by a loop over them,
+        // so that every search is compiled for a constant marker.
+        std::size_t from = cell;
+        from = ReadScan(kScanTypeWords[0], from, table, cellEnd, end);
+        from = ReadScan(kScanTypeWords[1], from, table, cellEnd, end);
+        from = ReadScan(kScanTypeWords[2], from, table, cellEnd, end);
+        ReadScan(kScanTypeWords[3], from, table, cellEnd, end);
+        return next;
+    }
+
+    // One scan field: the id after the type word `word` found in [from,
+    // cellEnd), or nothing, and its 0x01. Returns where the next type word is
+    // looked for.
+    [[gnu::always_inline]] std::size_t ReadScan(const Marker& word, std::size_t from,
+                                                std::size_t table, std::size_t cellEnd,
+                                                std::size_t end) {
+        const std::size_t found = Find(word, from, cellEnd);
+        if (found != kNotFound) {
+            from = ReadScanId(found, table, end);
+        }
+        AppendSeparator();
+        return from;
+    }
+
+    // Appends the id of the first view link from the look-back point before the
+    // type word at `word`; the point never lies before the cover's own table.
+    // Returns where the next type word is looked for: the link, or the end of
+    // the cover when there is none, so that no later scan is found.
+    [[gnu::always_inline]] std::size_t ReadScanId(std::size_t word, std::size_t table,
+                                                  std::size_t end) {
+        const std::size_t from = word - table > link_.lookBack ? word - link_.lookBack : table;
+        const std::size_t link = FindLink(from, end);
+        if (link == kNotFound) {
+            return end;
+        }
+        const std::size_t idStart = link + link_.idOffset;
+        const std::size_t key = Find(kCategoryWord, idStart, end);
+        // The id stops one character before "category" (the "&" of the link);
+        // with "category" right at the id's start there is nothing to take.
+        if (key != kNotFound && key > idStart) {
+            Append(idStart, key - 1);
+        }
+        return link;
+    }
+
+    static constexpr std::string_view kHead = ViewLinkMarker::kHead;
+    static constexpr std::string_view kTail = ViewLinkMarker::kTail;
+
+    const char* base_;
+    std::size_t size_;
+    ViewLink link_;
+    char* out_;
+};
+
+}  // namespace heron

@@ -1,0 +1,183 @@
+// The list reader runs on window tests of three widths (bytes, SSE2, and
+// AVX2 where the processor has it); the reference test holds the fastest of
+// them against the plain rules. Here every width must give exactly what the
+// others give, on pages whose covers are cut short, crowded with markers and
+// near misses, and placed so that the page's NUL is the last readable byte:
+// the window and tail arithmetic differs per width, and a read past the page
+// faults.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cover_calls.h"
+#include "cover_list_parser.h"
+#include "guard_page.h"
+#include "heron_pages.h"
+
+namespace heron {
+namespace {
+
+using plugins::testsupport::GuardedText;
+using testing::CallList;
+using testing::ListOutputs;
+
+constexpr CoverScan kScans[] = {CoverScan::Fastest, CoverScan::Sse2, CoverScan::Bytes};
+
+ListOutputs ListWith(std::string_view host, const char* page, CoverScan scan,
+                     std::size_t listSize) {
+    return CallList(
+        [&](const char* text, const char* first, char* coverList, char* url, std::int32_t* verb,
+            char* headers, char* body, std::int32_t* auxValue) {
+            return ParseCoverList(host, text, first, coverList, url, verb, headers, body, auxValue,
+                                  scan);
+        },
+        page, "b", listSize);
+}
+
+// Parses `page` placed against a guard page with every scan and expects one
+// and the same result from all of them; returns it.
+ListOutputs ExpectSameWithEveryScan(std::string_view host, std::string_view page) {
+    const GuardedText text(page);
+    const std::size_t listSize = 5 * page.size() + 1;
+    const ListOutputs first = ListWith(host, text.c_str(), kScans[0], listSize);
+    for (CoverScan scan : kScans) {
+        const ListOutputs out = ListWith(host, text.c_str(), scan, listSize);
+        EXPECT_EQ(out.coverList, first.coverList) << "scan " << static_cast<int>(scan);
+        EXPECT_EQ(out.url, first.url) << "scan " << static_cast<int>(scan);
+    }
+    return first;
+}
+
+// Covers as the site lays them out, with pieces dropped, doubled or cut, and
+// runs of the bytes that the searches test first (capitals, '?', '%', 'g',
+// 'y') and of whole markers, so that the windows see many candidates.
+class CrowdedPageMaker {
+  public:
+    CrowdedPageMaker(std::mt19937& random, std::string_view host) : random_(random), host_(host) {}
+
+    std::string Page() {
+        std::string page(testing::kResponseHead);
+        const std::size_t covers = random_() % 5;
+        for (std::size_t i = 0; i < covers; ++i) {
+            page += Cover();
+        }
+        if (Maybe(40)) {
+            page += "<a href=\"list.php?page=" + std::to_string(random_() % 100) +
+                    "\">Weiter ></a><br><br>";
+        }
+        return page + Noise();
+    }
+
+  private:
+    bool Maybe(unsigned percent) { return random_() % 100 < percent; }
+    std::string Noise() {
+        static const std::string kPieces[] = {"FrontInlayBackCD",
+                                              "??%%gy",
+                                              "category",
+                                              "</table>",
+                                              "<strong>",
+                                              "Front",
+                                              "CD",
+                                              "<td width=120 height=23 align=right>",
+                                              " height=20 colspan=2 align=left>",
+                                              "<a href=\"http://",
+                                              "/view.php?",
+                                              "ggggggggggggggggggggggggggggggggg",
+                                              std::string(testing::kTableOpen).substr(0, 20)};
+        std::string noise;
+        const std::size_t count = random_() % 4;
+        for (std::size_t i = 0; i < count; ++i) {
+            noise += kPieces[random_() % std::size(kPieces)];
+            noise += std::string(random_() % 90, 'x');
+        }
+        return noise;
+    }
+    std::string Cover() {
+        testing::ScanIds ids;
+        for (std::string& id : ids) {
+            id = Maybe(70) ? std::to_string(random_() % 100000000) : "";
+        }
+        std::string cover =
+            testing::CoverTable(host_, "Title " + std::to_string(random_() % 1000), ids);
+        // A piece or two of it dropped or doubled, and noise put in anywhere.
+        for (int edits = random_() % 4; edits > 0; --edits) {
+            const std::size_t at = random_() % (cover.size() + 1);
+            const std::size_t length = random_() % 40;
+            switch (random_() % 3) {
+                case 0:
+                    cover.erase(at, length);
+                    break;
+                case 1:
+                    cover.insert(at, cover.substr(at, length));
+                    break;
+                default:
+                    cover.insert(at, Noise());
+                    break;
+            }
+        }
+        return cover;
+    }
+
+    std::mt19937& random_;
+    std::string host_;
+};
+
+TEST(CoverScanMethodsTest, EveryScanReadsCrowdedAndTruncatedPagesAlike) {
+    const std::string hosts[] = {"covers.example.o", "h", std::string(70, 'w')};
+    std::mt19937 random(20261218);
+    int withIds = 0;
+    for (int round = 0; round < 600; ++round) {
+        const std::string& host = hosts[round % 3];
+        const std::string page = CrowdedPageMaker(random, host).Page();
+        // The whole page and a few cuts of it, each ending at the guard page.
+        std::vector<std::size_t> lengths = {page.size()};
+        for (int cut = 0; cut < 3; ++cut) {
+            lengths.push_back(random() % (page.size() + 1));
+        }
+        for (std::size_t length : lengths) {
+            const ListOutputs out = ExpectSameWithEveryScan(host, page.substr(0, length));
+            withIds += out.coverList.find_first_of("0123456789") != std::string::npos;
+        }
+        if (HasFailure()) {
+            FAIL() << "round " << round << " page:\n" << page;
+        }
+    }
+    EXPECT_GT(withIds, 300);
+}
+
+TEST(CoverScanMethodsTest, EveryPrefixOfADensePageAlike) {
+    // Three covers, one lacking scans: every prefix moves the page's end
+    // across each window and stride of each width.
+    const std::string host = "www.heron-covers.example";
+    const std::string page =
+        testing::ListPage(testing::CoverTable(host, "Abba - Gold", {"11", "12", "13", "14"}) +
+                              testing::CoverTable(host, "Air", {"21", "", "", "24"}) +
+                              testing::CoverTable(host, "Anastacia", {"31", "32", "33", "34"}),
+                          testing::NextPageLink(host, "2"));
+    for (std::size_t length = 0; length <= page.size(); ++length) {
+        ExpectSameWithEveryScan(host, std::string_view(page).substr(0, length));
+        if (HasFailure()) {
+            FAIL() << "prefix of " << length;
+        }
+    }
+    EXPECT_EQ(ExpectSameWithEveryScan(host, page).coverList,
+              "Abba - Gold\x01"
+              "11\x01"
+              "12\x01"
+              "13\x01"
+              "14\x01"
+              "Air\x01"
+              "21\x01\x01\x01"
+              "24\x01"
+              "Anastacia\x01"
+              "31\x01"
+              "32\x01"
+              "33\x01"
+              "34\x01");
+}
+
+}  // namespace
+}  // namespace heron
