@@ -79,9 +79,9 @@ __attribute__((target("avx2"))) void AppendLinkPiecesAvx2(
     const char second = marker[probes.second];
     const __m256i quote = _mm256_set1_epi8('"');
     const __m256i tagEnd = _mm256_set1_epi8('>');
-    // A window's loads reach `marker.size() - 1` bytes past it, a tag close
-    // window 33 bytes past the marker, an entry's stores 64 bytes past it.
-    const std::size_t reach = kWindow + marker.size() + kWindow;
+    // Two windows' loads reach `marker.size() - 1` bytes past them, a tag
+    // close window 33 bytes past the marker, an entry's stores 64 bytes past it.
+    const std::size_t reach = 2 * kWindow + marker.size() + kWindow;
     const std::size_t size = text.size();
     const char* data = text.data();
     // The state in locals while the pass runs: the output's stores could
@@ -93,10 +93,16 @@ __attribute__((target("avx2"))) void AppendLinkPiecesAvx2(
     std::size_t searchFrom = state.searchFrom;
     bool stopped = false;
     while (searchFrom <= size && size - searchFrom >= reach) {
-        const std::size_t begin = FirstMarker(
-            data, searchFrom, Candidates64(data + searchFrom, probes, first, second), marker);
+        // Two windows at once: entries of a list usually stand a little more
+        // than 64 positions after the step.
+        const std::uint64_t near = Candidates64(data + searchFrom, probes, first, second);
+        const std::uint64_t far = Candidates64(data + searchFrom + kWindow, probes, first, second);
+        std::size_t begin = FirstMarker(data, searchFrom, near, marker);
         if (begin == std::string_view::npos) {
-            searchFrom += kWindow;
+            begin = FirstMarker(data, searchFrom + kWindow, far, marker);
+        }
+        if (begin == std::string_view::npos) {
+            searchFrom += 2 * kWindow;
             continue;
         }
         if (tagClose == std::string_view::npos || tagClose < begin) {
