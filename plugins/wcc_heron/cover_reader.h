@@ -43,7 +43,11 @@ template <class Lanes>
 class CoverReader {
   public:
     CoverReader(std::string_view page, std::string_view host, char* coverList)
-        : base_(page.data()), size_(page.size()), link_(host), out_(coverList) {}
+        : base_(page.data()), size_(page.size()), link_(host), out_(coverList) {
+        for (std::size_t k = 0; k < kScanTypeWords.size(); ++k) {
+            linkSkip_[k] = LinkOverlap(kScanTypeWords[k]);
+        }
+    }
 
     // Writes the records of the covers from the first table marker on (one at
     // the very first character does not begin a cover), up to the first cover
@@ -75,24 +79,9 @@ class CoverReader {
         // A window of starts reads less than kWidth + length bytes from its
         // first start, its candidates' compares included.
         const std::size_t span = Lanes::kWidth + length;
-        // Past the first window, a search that goes on tests a whole stride
-        // of windows at once and passes over it when nothing is there.
-        const std::size_t strideSpan = Lanes::kStride + length;
-        const std::size_t testedOffset = probeAlone ? probeOffset : anchorOffset;
-        const char tested = probeAlone ? probe : anchor;
         std::size_t start = from;
-        bool first = true;
         while (size_ - start >= span) {
             const char* at = base_ + start;
-            if (!first && size_ - start >= strideSpan &&
-                !Lanes::AnyInStride(at + probeOffset, probe, at + testedOffset, tested)) {
-                start += Lanes::kStride;
-                if (start >= limit) {
-                    return kNotFound;
-                }
-                continue;
-            }
-            first = false;
             auto hits = Lanes::Equal(at + probeOffset, probe);
             if (!probeAlone) {
                 hits &= Lanes::Equal(at + anchorOffset, anchor);
@@ -126,8 +115,37 @@ class CoverReader {
                                             std::size_t limit) const {
         return Search(
             from, limit, marker.size(), marker.probeOffset(), marker.probe(), marker.anchorOffset(),
-            marker.anchor(), marker.probeIsRare(),
+            marker.anchor(), marker.probeIsSparse(),
             [&marker](const char* at) { return Lanes::Same(at, marker.data(), marker.size()); });
+    }
+
+    // The same for a marker whose probe byte is rare in a page (a capital,
+    // '%') and that may stand far ahead: the C library's memchr runs through
+    // the page faster than windows of ours, and its few false hits cost less.
+    [[gnu::always_inline]] std::size_t FindRare(const Marker& marker, std::size_t from,
+                                                std::size_t limit) const {
+        const std::size_t length = marker.size();
+        if (from >= limit || size_ - from < length) {
+            return kNotFound;
+        }
+        // The last start that leaves room for the whole marker, within the limit.
+        const std::size_t last = size_ - length < limit - 1 ? size_ - length : limit - 1;
+        const std::size_t offset = marker.probeOffset();
+        const char* probe = base_ + from + offset;
+        const char* probeEnd = base_ + last + offset + 1;
+        while (probe < probeEnd) {
+            const void* hit =
+                std::memchr(probe, marker.probe(), static_cast<std::size_t>(probeEnd - probe));
+            if (hit == nullptr) {
+                return kNotFound;
+            }
+            const char* start = static_cast<const char*>(hit) - offset;
+            if (Lanes::Same(start, marker.data(), length)) {
+                return static_cast<std::size_t>(start - base_);
+            }
+            probe = static_cast<const char*>(hit) + 1;
+        }
+        return kNotFound;
     }
 
     // The view link marker, tested on its closing '?' and compared piece by
@@ -145,15 +163,22 @@ class CoverReader {
     }
 
     // The page's bytes in [begin, end), nothing when that is empty or reversed.
-    // Short fields (titles, scan ids) are copied as two overlapping words, with
-    // no call.
+    // Short fields (titles, scan ids) are copied as two overlapping pieces,
+    // with no call.
     [[gnu::always_inline]] void Append(std::size_t begin, std::size_t end) {
         if (begin >= end || end > size_) {
             return;
         }
         const char* from = base_ + begin;
         const std::size_t length = end - begin;
-        if (length >= 8 && length <= 16) {
+        if (length > 16 && length <= 32) {
+            char head[16];
+            char tail[16];
+            std::memcpy(head, from, 16);
+            std::memcpy(tail, from + length - 16, 16);
+            std::memcpy(out_, head, 16);
+            std::memcpy(out_ + length - 16, tail, 16);
+        } else if (length >= 8 && length <= 16) {
             std::uint64_t head;
             std::uint64_t tail;
             std::memcpy(&head, from, 8);
@@ -178,7 +203,7 @@ class CoverReader {
     // when the list ends here.
     [[gnu::always_inline]] std::size_t ReadCover(std::size_t table) {
         using namespace cover_steps;
-        const std::size_t next = Find(kTableMarker, table + kTableToTable, size_);
+        const std::size_t next = FindRare(kTableMarker, table + kTableToTable, size_);
         const std::size_t end = next == kNotFound ? size_ : next;
         const std::size_t titleStart = Find(kTitleStart, table + kTableToTitle, end);
         if (titleStart == kNotFound) {
@@ -216,23 +241,33 @@ class CoverReader {
         }
         // Each type word is named on its own rather than by a loop over them,
         // so that every search is compiled for a constant marker.
-        std::size_t from = cell;
-        from = ReadScan(kScanTypeWords[0], from, table, cellEnd, end);
-        from = ReadScan(kScanTypeWords[1], from, table, cellEnd, end);
-        from = ReadScan(kScanTypeWords[2], from, table, cellEnd, end);
-        ReadScan(kScanTypeWords[3], from, table, cellEnd, end);
+        ScanPoint from{cell, false};
+        from = ReadScan<0>(from, table, cellEnd, end);
+        from = ReadScan<1>(from, table, cellEnd, end);
+        from = ReadScan<2>(from, table, cellEnd, end);
+        ReadScan<3>(from, table, cellEnd, end);
         return next;
     }
 
-    // One scan field: the id after the type word `word` found in [from,
-    // cellEnd), or nothing, and its 0x01. Returns where the next type word is
-    // looked for.
-    [[gnu::always_inline]] std::size_t ReadScan(const Marker& word, std::size_t from,
-                                                std::size_t table, std::size_t cellEnd,
-                                                std::size_t end) {
-        const std::size_t found = Find(word, from, cellEnd);
+    // Where the next type word is looked for: the scan cell marker, a view
+    // link, or the end of the cover. The search skips the part of the marker
+    // that the word cannot begin in.
+    struct ScanPoint {
+        std::size_t at;
+        bool atLink;
+    };
+
+    // One scan field: the id after type word `k` found in [from, cellEnd), or
+    // nothing, and its 0x01. Returns where the next type word is looked for.
+    template <std::size_t k>
+    [[gnu::always_inline]] ScanPoint ReadScan(ScanPoint from, std::size_t table,
+                                              std::size_t cellEnd, std::size_t end) {
+        constexpr std::size_t kCellSkip = kScanCell.FirstOverlap(kScanTypeWords[k]);
+        const std::size_t start = from.at + (from.atLink ? linkSkip_[k] : kCellSkip);
+        const std::size_t found = Find(kScanTypeWords[k], start, cellEnd);
         if (found != kNotFound) {
-            from = ReadScanId(found, table, end);
+            const std::size_t link = ReadScanId(found, table, end);
+            from = link == kNotFound ? ScanPoint{end, false} : ScanPoint{link, true};
         }
         AppendSeparator();
         return from;
@@ -240,14 +275,15 @@ class CoverReader {
 
     // Appends the id of the first view link from the look-back point before the
     // type word at `word`; the point never lies before the cover's own table.
-    // Returns where the next type word is looked for: the link, or the end of
-    // the cover when there is none, so that no later scan is found.
+    // Returns the link, where the next type word is looked for, or kNotFound
+    // when there is none: then the next words are looked for from the end of
+    // the cover, so that no later scan is found.
     [[gnu::always_inline]] std::size_t ReadScanId(std::size_t word, std::size_t table,
                                                   std::size_t end) {
         const std::size_t from = word - table > link_.lookBack ? word - link_.lookBack : table;
         const std::size_t link = FindLink(from, end);
         if (link == kNotFound) {
-            return end;
+            return kNotFound;
         }
         const std::size_t idStart = link + link_.idOffset;
         const std::size_t key = Find(kCategoryWord, idStart, end);
@@ -259,6 +295,32 @@ class CoverReader {
         return link;
     }
 
+    // The view link marker's character at `offset`.
+    char LinkCharacter(std::size_t offset) const {
+        const std::string_view host = link_.marker.host();
+        if (offset < kHead.size()) {
+            return kHead[offset];
+        }
+        offset -= kHead.size();
+        return offset < host.size() ? host[offset] : kTail[offset - host.size()];
+    }
+    // Where `word` can first begin, counted from the start of a view link
+    // marker that stands there: as Marker::FirstOverlap, for a marker built
+    // at run time.
+    std::size_t LinkOverlap(const Marker& word) const {
+        const std::size_t length = link_.marker.size();
+        for (std::size_t offset = 0; offset < length; ++offset) {
+            bool agree = true;
+            for (std::size_t k = 0; agree && k < word.size() && offset + k < length; ++k) {
+                agree = LinkCharacter(offset + k) == word.data()[k];
+            }
+            if (agree) {
+                return offset;
+            }
+        }
+        return length;
+    }
+
     static constexpr std::string_view kHead = ViewLinkMarker::kHead;
     static constexpr std::string_view kTail = ViewLinkMarker::kTail;
 
@@ -266,6 +328,8 @@ class CoverReader {
     std::size_t size_;
     ViewLink link_;
     char* out_;
+    // Per type word, how far past a view link its search may begin.
+    std::size_t linkSkip_[kScanTypeWords.size()] = {};
 };
 
 }  // namespace heron

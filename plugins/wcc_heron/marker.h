@@ -61,6 +61,11 @@ class Marker {
         // ours (the C library picks the widest vectors the processor has);
         // the few false hits cost less than testing every position.
         probeIsRare_ = HtmlByteFrequency(static_cast<unsigned char>(probe_)) <= 2;
+        // Rare enough, as list pages go, to be tested alone in a window of
+        // starts: about as rare as 'b', 'y' or 'f'. Not so 'w', which every
+        // view link carries in its host name ("www.").
+        probeIsSparse_ =
+            HtmlByteFrequency(static_cast<unsigned char>(probe_)) <= 4 && probe_ != 'w';
     }
 
     constexpr std::size_t size() const { return text_.size(); }
@@ -73,6 +78,7 @@ class Marker {
     constexpr char probe() const { return probe_; }
     constexpr char anchor() const { return anchor_; }
     constexpr bool probeIsRare() const { return probeIsRare_; }
+    constexpr bool probeIsSparse() const { return probeIsSparse_; }
 
     // Where `next` can first begin, counted from the start of this marker,
     // at `from` or later, when this marker stands there: the first offset at
@@ -156,6 +162,7 @@ class Marker {
     char probe_ = '\0';
     char anchor_ = '\0';
     bool probeIsRare_ = false;
+    bool probeIsSparse_ = false;
 };
 
 // Starts in [from, last], found through memchr over the probe byte.
