@@ -62,10 +62,10 @@ class Marker {
         // the few false hits cost less than testing every position.
         probeIsRare_ = HtmlByteFrequency(static_cast<unsigned char>(probe_)) <= 2;
         // Rare enough, as list pages go, to be tested alone in a window of
-        // starts: about as rare as 'b', 'y' or 'f'. Not so 'w', which every
-        // view link carries in its host name ("www.").
+        // starts: a letter no commoner than 'g'. Not so 'w', which every view
+        // link carries in its host name ("www.").
         probeIsSparse_ =
-            HtmlByteFrequency(static_cast<unsigned char>(probe_)) <= 4 && probe_ != 'w';
+            HtmlByteFrequency(static_cast<unsigned char>(probe_)) <= 5 && probe_ != 'w';
     }
 
     constexpr std::size_t size() const { return text_.size(); }
