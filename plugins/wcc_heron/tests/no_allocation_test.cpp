@@ -1,0 +1,69 @@
+// A list parse allocates nothing: every operator new of this test program is
+// counted, and the count must not move across a parse, whatever the length of
+// the host name that the view link marker is built around.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "cover_calls.h"
+#include "cover_list_parser.h"
+#include "heron_pages.h"
+
+namespace {
+
+std::size_t allocations = 0;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* block = std::malloc(size == 0 ? 1 : size)) {
+        return block;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept {
+    std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    std::free(block);
+}
+
+namespace heron {
+namespace {
+
+TEST(CoverListAllocationTest, AParseAllocatesNothing) {
+    const std::string hosts[] = {"h", "www.heron-covers.example", std::string(300, 'w')};
+    for (const std::string& host : hosts) {
+        const std::string page =
+            testing::ListPage(testing::CoverTable(host, "Abba - Gold", {"11", "12", "13", "14"}) +
+                                  testing::CoverTable(host, "Air", {"21", "", "", "24"}),
+                              testing::NextPageLink(host, "2"));
+        std::string coverList(5 * page.size() + 1, '\x5A');
+        std::string url(host.size() + 256, '\x5A');
+        char headers[8];
+        char body[8];
+        std::int32_t verb = 0;
+        std::int32_t auxValue = 0;
+        for (CoverScan scan : {CoverScan::Fastest, CoverScan::Sse2, CoverScan::Bytes}) {
+            const std::size_t before = allocations;
+            ParseCoverList(host, page.c_str(), "a", coverList.data(), url.data(), &verb, headers,
+                           body, &auxValue, scan);
+            EXPECT_EQ(allocations, before) << host.size() << "-character host";
+            EXPECT_EQ(std::string(coverList.c_str()),
+                      "Abba - Gold\x01"
+                      "11\x01"
+                      "12\x01"
+                      "13\x01"
+                      "14\x01"
+                      "Air\x01"
+                      "21\x01\x01\x01"
+                      "24\x01");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace heron
