@@ -1,4 +1,5 @@
-// ListCovers on list pages of about 1 MiB and 8 MiB, and GetImageURL on a
+// ListCovers on list pages of about 1 MiB and 8 MiB (with the fastest window
+// tests of the processor, and with SSE2 alone), and GetImageURL on a
 // 1 MiB view page, each next to strlen over the same page. Some covers lack
 // one or more scans, so that a type word is missing from their scan cell: its
 // search must stop at the cell's end, not run on through the page.
@@ -106,14 +107,16 @@ void BM_StrlenListPage(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * page.size()));
 }
 
-void BM_ListCovers(benchmark::State& state) {
+// ListCovers with the reader's window tests of `scan`: the fastest the
+// processor has, or SSE2, the x86-64 baseline.
+void ListCoversWith(benchmark::State& state, heron::CoverScan scan) {
     const ListPageFixture& fixture =
         ListPageOf(static_cast<std::size_t>(state.range(0)) * kMiB, state.range(1) != 0);
     std::vector<char> coverList(fixture.page.size() + 1);
     char url[512], headers[8], body[8];
     std::int32_t verb = 0, auxValue = 0;
     heron::ParseCoverList(HERON_HOST, fixture.page.c_str(), "a", coverList.data(), url, &verb,
-                          headers, body, &auxValue);
+                          headers, body, &auxValue, scan);
     std::size_t separators = 0;
     for (const char* at = coverList.data(); *at != '\0'; ++at) {
         separators += *at == '\x01';
@@ -125,11 +128,19 @@ void BM_ListCovers(benchmark::State& state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(heron::ParseCoverList(HERON_HOST, fixture.page.c_str(), "a",
                                                        coverList.data(), url, &verb, headers, body,
-                                                       &auxValue));
+                                                       &auxValue, scan));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture.page.size()));
     state.counters["covers"] = static_cast<double>(fixture.covers);
+}
+
+void BM_ListCovers(benchmark::State& state) {
+    ListCoversWith(state, heron::CoverScan::Fastest);
+}
+
+void BM_ListCoversSse2(benchmark::State& state) {
+    ListCoversWith(state, heron::CoverScan::Sse2);
 }
 
 void BM_StrlenViewPage(benchmark::State& state) {
@@ -165,6 +176,12 @@ BENCHMARK(BM_StrlenListPage)
     ->Args({8, 1})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ListCovers)
+    ->Args({1, 0})
+    ->Args({8, 0})
+    ->Args({1, 1})
+    ->Args({8, 1})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListCoversSse2)
     ->Args({1, 0})
     ->Args({8, 0})
     ->Args({1, 1})
