@@ -31,7 +31,6 @@ namespace heron {
 
 struct ScalarLanes {
     static constexpr std::size_t kWidth = 8;
-    static constexpr std::size_t kStride = kWidth;
 
     [[gnu::always_inline]] static std::uint32_t Equal(const char* at, char byte) {
         std::uint32_t bits = 0;
@@ -43,16 +42,11 @@ struct ScalarLanes {
     [[gnu::always_inline]] static bool Same(const char* a, const char* b, std::size_t size) {
         return SameShort(a, b, size);
     }
-    [[gnu::always_inline]] static bool AnyInStride(const char* at, char byte, const char* anchorAt,
-                                                   char anchor) {
-        return (Equal(at, byte) & Equal(anchorAt, anchor)) != 0;
-    }
 };
 
 #if defined(__SSE2__)
 struct Sse2Lanes {
     static constexpr std::size_t kWidth = 32;
-    static constexpr std::size_t kStride = 128;
 
     [[gnu::always_inline]] static std::uint32_t Equal(const char* at, char byte) {
         const __m128i bytes = _mm_set1_epi8(byte);
@@ -83,22 +77,6 @@ struct Sse2Lanes {
             }
         }
     }
-    // Whether any start of the kStride from `at` has both probe bytes; a
-    // probe that is tested alone passes itself as the anchor.
-    [[gnu::always_inline]] static bool AnyInStride(const char* at, char byte, const char* anchorAt,
-                                                   char anchor) {
-        const __m128i bytes = _mm_set1_epi8(byte);
-        const __m128i anchors = _mm_set1_epi8(anchor);
-        __m128i any = _mm_setzero_si128();
-        for (std::size_t offset = 0; offset < kStride; offset += 16) {
-            const auto* probe = reinterpret_cast<const __m128i*>(at + offset);
-            const auto* second = reinterpret_cast<const __m128i*>(anchorAt + offset);
-            any =
-                _mm_or_si128(any, _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(probe), bytes),
-                                                _mm_cmpeq_epi8(_mm_loadu_si128(second), anchors)));
-        }
-        return _mm_movemask_epi8(any) != 0;
-    }
 };
 #endif
 
@@ -108,7 +86,6 @@ struct Sse2Lanes {
 // and the AVX2 reader takes in everything it calls anyway.
 struct Avx2Lanes {
     static constexpr std::size_t kWidth = 64;
-    static constexpr std::size_t kStride = 128;
 
     __attribute__((target("avx2"))) static std::uint64_t Equal(const char* at, char byte) {
         const __m256i bytes = _mm256_set1_epi8(byte);
@@ -139,20 +116,6 @@ struct Avx2Lanes {
                 return true;
             }
         }
-    }
-    __attribute__((target("avx2"))) static bool AnyInStride(const char* at, char byte,
-                                                            const char* anchorAt, char anchor) {
-        const __m256i bytes = _mm256_set1_epi8(byte);
-        const __m256i anchors = _mm256_set1_epi8(anchor);
-        __m256i any = _mm256_setzero_si256();
-        for (std::size_t offset = 0; offset < kStride; offset += 32) {
-            const auto* probe = reinterpret_cast<const __m256i*>(at + offset);
-            const auto* second = reinterpret_cast<const __m256i*>(anchorAt + offset);
-            any = _mm256_or_si256(
-                any, _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(probe), bytes),
-                                      _mm256_cmpeq_epi8(_mm256_loadu_si256(second), anchors)));
-        }
-        return !_mm256_testz_si256(any, any);
     }
 };
 #endif
