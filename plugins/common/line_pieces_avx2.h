@@ -1,6 +1,6 @@
 // The bulk of the line rule on processors with AVX2: one pass over the block
 // that finds the line breaks, and the block's end marker if it has one, 64
-// positions at a time, and copies each line with whole 32-byte stores. Used
+// positions at a time, and copies each line with whole 64-byte stores. Used
 // by line_rule.h only; it leaves the block's last bytes to the plain rule.
 #pragma once
 
