@@ -45,8 +45,12 @@ class CoverReader {
     CoverReader(std::string_view page, std::string_view host, char* coverList)
         : base_(page.data()), size_(page.size()), link_(host), out_(coverList) {
         for (std::size_t k = 0; k < kScanTypeWords.size(); ++k) {
-            linkSkip_[k] = LinkOverlap(kScanTypeWords[k]);
+            const Marker& word = kScanTypeWords[k];
+            linkSkip_[k] =
+                LinkOverlap([&word](std::size_t i) { return word.data()[i]; }, word.size(), 0);
         }
+        linkToLink_ =
+            LinkOverlap([this](std::size_t i) { return LinkCharacter(i); }, link_.marker.size(), 1);
     }
 
     // Writes the records of the covers from the first table marker on (one at
@@ -266,7 +270,7 @@ class CoverReader {
         const std::size_t start = from.at + (from.atLink ? linkSkip_[k] : kCellSkip);
         const std::size_t found = Find(kScanTypeWords[k], start, cellEnd);
         if (found != kNotFound) {
-            const std::size_t link = ReadScanId(found, table, end);
+            const std::size_t link = ReadScanId(found, table, end, from);
             from = link == kNotFound ? ScanPoint{end, false} : ScanPoint{link, true};
         }
         AppendSeparator();
@@ -278,9 +282,16 @@ class CoverReader {
     // Returns the link, where the next type word is looked for, or kNotFound
     // when there is none: then the next words are looked for from the end of
     // the cover, so that no later scan is found.
+    //
+    // When the point falls inside the link of the scan before (`previous`),
+    // the search begins where another link could first begin after that one:
+    // none can begin inside it where the marker disagrees with itself.
     [[gnu::always_inline]] std::size_t ReadScanId(std::size_t word, std::size_t table,
-                                                  std::size_t end) {
-        const std::size_t from = word - table > link_.lookBack ? word - link_.lookBack : table;
+                                                  std::size_t end, ScanPoint previous) {
+        std::size_t from = word - table > link_.lookBack ? word - link_.lookBack : table;
+        if (previous.atLink && from > previous.at && from - previous.at < linkToLink_) {
+            from = previous.at + linkToLink_;
+        }
         const std::size_t link = FindLink(from, end);
         if (link == kNotFound) {
             return kNotFound;
@@ -304,15 +315,17 @@ class CoverReader {
         offset -= kHead.size();
         return offset < host.size() ? host[offset] : kTail[offset - host.size()];
     }
-    // Where `word` can first begin, counted from the start of a view link
-    // marker that stands there: as Marker::FirstOverlap, for a marker built
-    // at run time.
-    std::size_t LinkOverlap(const Marker& word) const {
+    // Where a marker of `nextSize` characters (`next(i)` its character at i)
+    // can first begin, counted from the start of a view link marker that
+    // stands there, at `from` or later: as Marker::FirstOverlap, for a marker
+    // built at run time.
+    template <class Character>
+    std::size_t LinkOverlap(Character next, std::size_t nextSize, std::size_t from) const {
         const std::size_t length = link_.marker.size();
-        for (std::size_t offset = 0; offset < length; ++offset) {
+        for (std::size_t offset = from; offset < length; ++offset) {
             bool agree = true;
-            for (std::size_t k = 0; agree && k < word.size() && offset + k < length; ++k) {
-                agree = LinkCharacter(offset + k) == word.data()[k];
+            for (std::size_t k = 0; agree && k < nextSize && offset + k < length; ++k) {
+                agree = LinkCharacter(offset + k) == next(k);
             }
             if (agree) {
                 return offset;
@@ -330,6 +343,8 @@ class CoverReader {
     char* out_;
     // Per type word, how far past a view link its search may begin.
     std::size_t linkSkip_[kScanTypeWords.size()] = {};
+    // How far past a view link the next view link can first begin.
+    std::size_t linkToLink_ = 0;
 };
 
 }  // namespace heron

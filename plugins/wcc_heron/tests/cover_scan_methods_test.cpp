@@ -1,8 +1,8 @@
 // The list reader runs on window tests of three widths (bytes, SSE2, and
-// AVX2 where the processor has it); the reference test holds the fastest of
-// them against the plain rules. Here every width must give exactly what the
-// others give, on pages whose covers are cut short, crowded with markers and
-// near misses, and placed so that the page's NUL is the last readable byte:
+// AVX2 where the processor has it). Here every width must give exactly what
+// the others give, and what the plain rules give, on pages whose covers are
+// cut short, crowded with markers and near misses, with view links that share
+// their text, and placed so that the page's NUL is the last readable byte:
 // the window and tail arithmetic differs per width, and a read past the page
 // faults.
 #include <gtest/gtest.h>
@@ -49,6 +49,62 @@ ListOutputs ExpectSameWithEveryScan(std::string_view host, std::string_view page
         EXPECT_EQ(out.url, first.url) << "scan " << static_cast<int>(scan);
     }
     return first;
+}
+
+// The cover records by the plain rules, std::string_view::find only (the
+// next-page address is left to the reference test).
+std::string PlainCoverList(std::string_view host, std::string_view page) {
+    constexpr std::size_t npos = std::string_view::npos;
+    auto find = [&](std::string_view marker, std::size_t from, std::size_t limit) {
+        const std::size_t at = from > page.size() ? npos : page.find(marker, from);
+        return at < limit ? at : npos;
+    };
+    const std::string table(testing::kTableOpen);
+    const std::string link = "<a href=\"http://" + std::string(host) + "/view.php?";
+    std::string out;
+    for (std::size_t at = find(table, 1, npos); at != npos;) {
+        const std::size_t next = find(table, at + 1, npos);
+        const std::size_t end = next == npos ? page.size() : next;
+        const std::size_t title = find("<strong>", at, end);
+        const std::size_t titleEnd = title == npos ? npos : find("</strong>", title, end);
+        if (titleEnd == npos) {
+            break;
+        }
+        std::string text(page.substr(title + 8, titleEnd - title - 8));
+        if (!text.empty() && text.back() == ' ') {
+            text.pop_back();
+        }
+        out += text + '\x01';
+        const std::size_t tableEnd = find("</table>", title, end);
+        const std::size_t cell =
+            tableEnd == npos ? npos : find(" height=20 colspan=2 align=left>", title + 1, tableEnd);
+        const std::size_t cellEnd =
+            cell == npos ? npos : find("<td width=120 height=23 align=right>", cell, end);
+        if (cellEnd == npos) {
+            break;
+        }
+        std::size_t from = cell;
+        for (std::string_view word : {"Front", "Inlay", "Back", "CD"}) {
+            const std::size_t found = find(word, from, cellEnd);
+            if (found != npos) {
+                const std::size_t back = link.size() + 23;
+                const std::size_t a = find(link, found - at > back ? found - back : at, end);
+                if (a == npos) {
+                    from = end;
+                } else {
+                    const std::size_t id = a + link.size() + 4;
+                    const std::size_t key = find("category", id, end);
+                    if (key != npos && key > id) {
+                        out += page.substr(id, key - 1 - id);
+                    }
+                    from = a;
+                }
+            }
+            out += '\x01';
+        }
+        at = next;
+    }
+    return out;
 }
 
 // Covers as the site lays them out, with pieces dropped, doubled or cut, and
@@ -126,11 +182,12 @@ class CrowdedPageMaker {
 };
 
 TEST(CoverScanMethodsTest, EveryScanReadsCrowdedAndTruncatedPagesAlike) {
-    const std::string hosts[] = {"covers.example.o", "h", std::string(70, 'w')};
+    const std::string hosts[] = {"covers.example.o", "h", std::string(70, 'w'),
+                                 "x/view.php?<a href=\"http://x"};
     std::mt19937 random(20261218);
     int withIds = 0;
     for (int round = 0; round < 600; ++round) {
-        const std::string& host = hosts[round % 3];
+        const std::string& host = hosts[round % 4];
         const std::string page = CrowdedPageMaker(random, host).Page();
         // The whole page and a few cuts of it, each ending at the guard page.
         std::vector<std::size_t> lengths = {page.size()};
@@ -138,7 +195,9 @@ TEST(CoverScanMethodsTest, EveryScanReadsCrowdedAndTruncatedPagesAlike) {
             lengths.push_back(random() % (page.size() + 1));
         }
         for (std::size_t length : lengths) {
-            const ListOutputs out = ExpectSameWithEveryScan(host, page.substr(0, length));
+            const std::string cut = page.substr(0, length);
+            const ListOutputs out = ExpectSameWithEveryScan(host, cut);
+            EXPECT_EQ(out.coverList, PlainCoverList(host, cut));
             withIds += out.coverList.find_first_of("0123456789") != std::string::npos;
         }
         if (HasFailure()) {
@@ -146,6 +205,37 @@ TEST(CoverScanMethodsTest, EveryScanReadsCrowdedAndTruncatedPagesAlike) {
         }
     }
     EXPECT_GT(withIds, 300);
+}
+
+TEST(CoverScanMethodsTest, LinksThatShareTheirText) {
+    // With this host the view link marker ends the way it begins, so two
+    // links may overlap: the search for a scan's link, which may begin
+    // inside the link before, must still find a link that begins inside it.
+    const std::string host = "x/view.php?<a href=\"http://x";
+    const std::string piece = "<a href=\"http://x/view.php?";
+    const std::string cell = "<td height=20 colspan=2 align=left>";
+    const std::string next = "<td width=120 height=23 align=right>";
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        std::string scans;
+        for (int k = random() % 5; k > 0; --k) {
+            scans += std::string(random() % 4 == 0 ? "Inlay" : "Front") +
+                     std::string(random() % 30, ' ');
+            for (int n = 1 + random() % 4; n > 0; --n) {
+                scans += piece;
+            }
+            scans += "uid=" + std::to_string(random() % 1000) + "&category=a\">" +
+                     std::string(random() % 30, 'y');
+        }
+        const std::string page =
+            testing::ListPage(std::string(testing::kTableOpen) + "<strong>T</strong>" + cell +
+                              scans + next + "</table>");
+        EXPECT_EQ(ExpectSameWithEveryScan(host, page).coverList, PlainCoverList(host, page))
+            << page;
+        if (HasFailure()) {
+            FAIL() << "round " << round;
+        }
+    }
 }
 
 TEST(CoverScanMethodsTest, EveryPrefixOfADensePageAlike) {
