@@ -16,6 +16,7 @@
 #include "cover_list_parser.h"
 #include "guard_page.h"
 #include "heron_pages.h"
+#include "plain_cover_list.h"
 
 namespace heron {
 namespace {
@@ -51,60 +52,10 @@ ListOutputs ExpectSameWithEveryScan(std::string_view host, std::string_view page
     return first;
 }
 
-// The cover records by the plain rules, std::string_view::find only (the
-// next-page address is left to the reference test).
+// The cover records by the plain rules (the next-page address is left to
+// the reference test).
 std::string PlainCoverList(std::string_view host, std::string_view page) {
-    constexpr std::size_t npos = std::string_view::npos;
-    auto find = [&](std::string_view marker, std::size_t from, std::size_t limit) {
-        const std::size_t at = from > page.size() ? npos : page.find(marker, from);
-        return at < limit ? at : npos;
-    };
-    const std::string table(testing::kTableOpen);
-    const std::string link = "<a href=\"http://" + std::string(host) + "/view.php?";
-    std::string out;
-    for (std::size_t at = find(table, 1, npos); at != npos;) {
-        const std::size_t next = find(table, at + 1, npos);
-        const std::size_t end = next == npos ? page.size() : next;
-        const std::size_t title = find("<strong>", at, end);
-        const std::size_t titleEnd = title == npos ? npos : find("</strong>", title, end);
-        if (titleEnd == npos) {
-            break;
-        }
-        std::string text(page.substr(title + 8, titleEnd - title - 8));
-        if (!text.empty() && text.back() == ' ') {
-            text.pop_back();
-        }
-        out += text + '\x01';
-        const std::size_t tableEnd = find("</table>", title, end);
-        const std::size_t cell =
-            tableEnd == npos ? npos : find(" height=20 colspan=2 align=left>", title + 1, tableEnd);
-        const std::size_t cellEnd =
-            cell == npos ? npos : find("<td width=120 height=23 align=right>", cell, end);
-        if (cellEnd == npos) {
-            break;
-        }
-        std::size_t from = cell;
-        for (std::string_view word : {"Front", "Inlay", "Back", "CD"}) {
-            const std::size_t found = find(word, from, cellEnd);
-            if (found != npos) {
-                const std::size_t back = link.size() + 23;
-                const std::size_t a = find(link, found - at > back ? found - back : at, end);
-                if (a == npos) {
-                    from = end;
-                } else {
-                    const std::size_t id = a + link.size() + 4;
-                    const std::size_t key = find("category", id, end);
-                    if (key != npos && key > id) {
-                        out += page.substr(id, key - 1 - id);
-                    }
-                    from = a;
-                }
-            }
-            out += '\x01';
-        }
-        at = next;
-    }
-    return out;
+    return testing::ReadPlainly(host, page, 'B').coverList;
 }
 
 // Covers as the site lays them out, with pieces dropped, doubled or cut, and
@@ -242,11 +193,9 @@ TEST(CoverScanMethodsTest, EveryPrefixOfADensePageAlike) {
     // Three covers, one lacking scans: every prefix moves the page's end
     // across each window and stride of each width.
     const std::string host = "www.heron-covers.example";
-    const std::string page =
-        testing::ListPage(testing::CoverTable(host, "Abba - Gold", {"11", "12", "13", "14"}) +
-                              testing::CoverTable(host, "Air", {"21", "", "", "24"}) +
-                              testing::CoverTable(host, "Anastacia", {"31", "32", "33", "34"}),
-                          testing::NextPageLink(host, "2"));
+    const std::string page = testing::ListPage(
+        testing::TwoCovers(host) + testing::CoverTable(host, "Anastacia", {"31", "32", "33", "34"}),
+        testing::NextPageLink(host, "2"));
     for (std::size_t length = 0; length <= page.size(); ++length) {
         ExpectSameWithEveryScan(host, std::string_view(page).substr(0, length));
         if (HasFailure()) {
@@ -254,19 +203,12 @@ TEST(CoverScanMethodsTest, EveryPrefixOfADensePageAlike) {
         }
     }
     EXPECT_EQ(ExpectSameWithEveryScan(host, page).coverList,
-              "Abba - Gold\x01"
-              "11\x01"
-              "12\x01"
-              "13\x01"
-              "14\x01"
-              "Air\x01"
-              "21\x01\x01\x01"
-              "24\x01"
-              "Anastacia\x01"
-              "31\x01"
-              "32\x01"
-              "33\x01"
-              "34\x01");
+              std::string(testing::kTwoCoverRecords) +
+                  "Anastacia\x01"
+                  "31\x01"
+                  "32\x01"
+                  "33\x01"
+                  "34\x01");
 }
 
 }  // namespace

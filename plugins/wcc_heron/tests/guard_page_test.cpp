@@ -19,33 +19,23 @@ using plugins::testsupport::GuardedText;
 using plugins::testsupport::PluginLibrary;
 using testing::CallImage;
 using testing::CallList;
-using testing::CoverTable;
+using testing::kTwoCoverRecords;
 using testing::ListPage;
 using testing::NextPageLink;
+using testing::TwoCovers;
 using testing::ViewPage;
 
 TEST(HeronGuardPageTest, ListPagePrefixes) {
     const PluginLibrary library(WCC_HERON_FILE);
     auto listCovers = library.Bind<ListCoversFunction>("ListCovers");
     ASSERT_NE(listCovers, nullptr);
-    const std::string page =
-        ListPage(CoverTable(HERON_HOST, "Abba - Gold", {"11", "12", "13", "14"}) +
-                     CoverTable(HERON_HOST, "Air", {"21", "", "", "24"}),
-                 NextPageLink(HERON_HOST, "2"));
+    const std::string page = ListPage(TwoCovers(HERON_HOST), NextPageLink(HERON_HOST, "2"));
     for (std::size_t length = 0; length <= page.size(); ++length) {
         const GuardedText prefix(std::string_view(page).substr(0, length));
         auto out = CallList(listCovers, prefix.c_str(), "a");
         ASSERT_TRUE(out.result) << length;
         if (length == page.size()) {
-            EXPECT_EQ(out.coverList,
-                      "Abba - Gold\x01"
-                      "11\x01"
-                      "12\x01"
-                      "13\x01"
-                      "14\x01"
-                      "Air\x01"
-                      "21\x01\x01\x01"
-                      "24\x01");
+            EXPECT_EQ(out.coverList, kTwoCoverRecords);
             EXPECT_EQ(out.url, std::string("http://") + HERON_HOST +
                                    "/list.php?category=audio&pattern=A"
                                    "&page=2");

@@ -51,6 +51,22 @@ inline std::string ListPage(std::string_view covers, std::string_view tail = {})
            "</body></html>\n";
 }
 
+// The two covers that several tests read whole and cut short: one with all
+// four scans, one lacking its inlay and back; and the records they give.
+inline std::string TwoCovers(std::string_view host) {
+    return CoverTable(host, "Abba - Gold", {"11", "12", "13", "14"}) +
+           CoverTable(host, "Air", {"21", "", "", "24"});
+}
+inline constexpr std::string_view kTwoCoverRecords =
+    "Abba - Gold\x01"
+    "11\x01"
+    "12\x01"
+    "13\x01"
+    "14\x01"
+    "Air\x01"
+    "21\x01\x01\x01"
+    "24\x01";
+
 // The image address stands 12 characters after the end of the header.
 inline std::string ViewPage(std::string_view imageAddress) {
     return std::string(kResponseHead) + "<div>menu</div><!-- end header -->\r\n<img src=\"" +

@@ -38,9 +38,7 @@ TEST(CoverListAllocationTest, AParseAllocatesNothing) {
     const std::string hosts[] = {"h", "www.heron-covers.example", std::string(300, 'w')};
     for (const std::string& host : hosts) {
         const std::string page =
-            testing::ListPage(testing::CoverTable(host, "Abba - Gold", {"11", "12", "13", "14"}) +
-                                  testing::CoverTable(host, "Air", {"21", "", "", "24"}),
-                              testing::NextPageLink(host, "2"));
+            testing::ListPage(testing::TwoCovers(host), testing::NextPageLink(host, "2"));
         std::string coverList(5 * page.size() + 1, '\x5A');
         std::string url(host.size() + 256, '\x5A');
         char headers[8];
@@ -52,15 +50,7 @@ TEST(CoverListAllocationTest, AParseAllocatesNothing) {
             ParseCoverList(host, page.c_str(), "a", coverList.data(), url.data(), &verb, headers,
                            body, &auxValue, scan);
             EXPECT_EQ(allocations, before) << host.size() << "-character host";
-            EXPECT_EQ(std::string(coverList.c_str()),
-                      "Abba - Gold\x01"
-                      "11\x01"
-                      "12\x01"
-                      "13\x01"
-                      "14\x01"
-                      "Air\x01"
-                      "21\x01\x01\x01"
-                      "24\x01");
+            EXPECT_EQ(std::string(coverList.c_str()), testing::kTwoCoverRecords);
         }
     }
 }
