@@ -166,6 +166,20 @@ class CoverReader {
                       });
     }
 
+    // Copies `length` bytes, kPiece <= length <= 2 * kPiece, as a first and a
+    // last piece of kPiece bytes that overlap; both are read before either is
+    // written.
+    template <std::size_t kPiece>
+    [[gnu::always_inline]] static void CopyOverlapping(char* to, const char* from,
+                                                       std::size_t length) {
+        char head[kPiece];
+        char tail[kPiece];
+        std::memcpy(head, from, kPiece);
+        std::memcpy(tail, from + length - kPiece, kPiece);
+        std::memcpy(to, head, kPiece);
+        std::memcpy(to + length - kPiece, tail, kPiece);
+    }
+
     // The page's bytes in [begin, end), nothing when that is empty or reversed.
     // Short fields (titles, scan ids) are copied as two overlapping pieces,
     // with no call.
@@ -176,26 +190,11 @@ class CoverReader {
         const char* from = base_ + begin;
         const std::size_t length = end - begin;
         if (length > 16 && length <= 32) {
-            char head[16];
-            char tail[16];
-            std::memcpy(head, from, 16);
-            std::memcpy(tail, from + length - 16, 16);
-            std::memcpy(out_, head, 16);
-            std::memcpy(out_ + length - 16, tail, 16);
+            CopyOverlapping<16>(out_, from, length);
         } else if (length >= 8 && length <= 16) {
-            std::uint64_t head;
-            std::uint64_t tail;
-            std::memcpy(&head, from, 8);
-            std::memcpy(&tail, from + length - 8, 8);
-            std::memcpy(out_, &head, 8);
-            std::memcpy(out_ + length - 8, &tail, 8);
+            CopyOverlapping<8>(out_, from, length);
         } else if (length >= 4 && length < 8) {
-            std::uint32_t head;
-            std::uint32_t tail;
-            std::memcpy(&head, from, 4);
-            std::memcpy(&tail, from + length - 4, 4);
-            std::memcpy(out_, &head, 4);
-            std::memcpy(out_ + length - 4, &tail, 4);
+            CopyOverlapping<4>(out_, from, length);
         } else {
             std::memcpy(out_, from, length);
         }
