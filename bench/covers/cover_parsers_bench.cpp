@@ -169,24 +169,14 @@ void BM_GetImageURL(benchmark::State& state) {
 }  // namespace
 
 // Arguments: the page size in MiB, and 1 for the busier page.
-BENCHMARK(BM_StrlenListPage)
-    ->Args({1, 0})
-    ->Args({8, 0})
-    ->Args({1, 1})
-    ->Args({8, 1})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ListCovers)
-    ->Args({1, 0})
-    ->Args({8, 0})
-    ->Args({1, 1})
-    ->Args({8, 1})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_ListCoversSse2)
-    ->Args({1, 0})
-    ->Args({8, 0})
-    ->Args({1, 1})
-    ->Args({8, 1})
-    ->Unit(benchmark::kMicrosecond);
+static void ListPages(benchmark::internal::Benchmark* run) {
+    run->Args({1, 0})->Args({8, 0})->Args({1, 1})->Args({8, 1});
+    run->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_StrlenListPage)->Apply(ListPages);
+BENCHMARK(BM_ListCovers)->Apply(ListPages);
+BENCHMARK(BM_ListCoversSse2)->Apply(ListPages);
 BENCHMARK(BM_StrlenViewPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetImageURL)->Unit(benchmark::kMicrosecond);
 
