@@ -1,5 +1,5 @@
 // ListCovers on list pages of about 1 MiB and 8 MiB (with the fastest window
-// tests of the processor, and with SSE2 alone), and GetImageURL on a
+// tests of the processor, and with AVX2 and SSE2 alone), and GetImageURL on a
 // 1 MiB view page, each next to strlen over the same page. Some covers lack
 // one or more scans, so that a type word is missing from their scan cell: its
 // search must stop at the cell's end, not run on through the page.
@@ -108,7 +108,7 @@ void BM_StrlenListPage(benchmark::State& state) {
 }
 
 // ListCovers with the reader's window tests of `scan`: the fastest the
-// processor has, or SSE2, the x86-64 baseline.
+// processor has, AVX2, or SSE2, the x86-64 baseline.
 void ListCoversWith(benchmark::State& state, heron::CoverScan scan) {
     const ListPageFixture& fixture =
         ListPageOf(static_cast<std::size_t>(state.range(0)) * kMiB, state.range(1) != 0);
@@ -137,6 +137,10 @@ void ListCoversWith(benchmark::State& state, heron::CoverScan scan) {
 
 void BM_ListCovers(benchmark::State& state) {
     ListCoversWith(state, heron::CoverScan::Fastest);
+}
+
+void BM_ListCoversAvx2(benchmark::State& state) {
+    ListCoversWith(state, heron::CoverScan::Avx2);
 }
 
 void BM_ListCoversSse2(benchmark::State& state) {
@@ -176,6 +180,7 @@ static void ListPages(benchmark::internal::Benchmark* run) {
 
 BENCHMARK(BM_StrlenListPage)->Apply(ListPages);
 BENCHMARK(BM_ListCovers)->Apply(ListPages);
+BENCHMARK(BM_ListCoversAvx2)->Apply(ListPages);
 BENCHMARK(BM_ListCoversSse2)->Apply(ListPages);
 BENCHMARK(BM_StrlenViewPage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GetImageURL)->Unit(benchmark::kMicrosecond);

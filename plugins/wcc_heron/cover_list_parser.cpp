@@ -41,6 +41,13 @@ void WriteNextPage(std::string_view page, std::string_view host, const char* let
 // The reader with the widest window tests that the build (and, for AVX2,
 // the processor) has. The AVX2 copy is compiled for AVX2 as one function,
 // everything it calls taken in, and runs only on a processor that has it.
+#if defined(HERON_AVX512_LANES)
+[[gnu::flatten]] HERON_AVX512_TARGET void ReadCoversAvx512(std::string_view page,
+                                                           std::string_view host,
+                                                           char* coverList) {
+    CoverReader<Avx512Lanes>(page, host, coverList).Read();
+}
+#endif
 #if defined(HERON_AVX2_LANES)
 [[gnu::flatten]] __attribute__((target("avx2"))) void ReadCoversAvx2(std::string_view page,
                                                                      std::string_view host,
@@ -56,8 +63,16 @@ using VectorLanes = ScalarLanes;
 #endif
 
 void ReadCovers(std::string_view page, std::string_view host, char* coverList, CoverScan scan) {
+#if defined(HERON_AVX512_LANES)
+    if (scan == CoverScan::Fastest && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("bmi2")) {
+        ReadCoversAvx512(page, host, coverList);
+        return;
+    }
+#endif
 #if defined(HERON_AVX2_LANES)
-    if (scan == CoverScan::Fastest && __builtin_cpu_supports("avx2")) {
+    if ((scan == CoverScan::Fastest || scan == CoverScan::Avx2) &&
+        __builtin_cpu_supports("avx2")) {
         ReadCoversAvx2(page, host, coverList);
         return;
     }

@@ -16,9 +16,11 @@ namespace heron {
 
 // Which window tests the reader uses: the widest that the build and the
 // processor have, or, for the tests that hold each of them against the rules,
-// SSE2 (where the build has it; else bytes) or bytes one at a time.
+// AVX2 (where the processor has it; else as Sse2), SSE2 (where the build has
+// it; else bytes) or bytes one at a time.
 enum class CoverScan {
     Fastest,
+    Avx2,
     Sse2,
     Bytes,
 };

@@ -2,7 +2,8 @@
 // start positions at once, which of them have a given byte at a given offset
 // (bit k for the start at + k), and whether two runs of bytes are equal. One
 // set per instruction width: bytes one at a time (every build), SSE2 (the
-// x86-64 baseline) and AVX2 (decided at run time, see cover_list_parser.cpp).
+// x86-64 baseline), and AVX2 and AVX-512 (decided at run time, see
+// cover_list_parser.cpp).
 //
 // A window reads kWidth bytes from where it is pointed; the caller keeps
 // every window inside the page.
@@ -18,6 +19,7 @@
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <immintrin.h>
 #define HERON_AVX2_LANES 1
+#define HERON_AVX512_LANES 1
 #endif
 
 namespace heron {
@@ -114,6 +116,38 @@ struct Avx2Lanes {
             }
             if (offset == size - 32) {
                 return true;
+            }
+        }
+    }
+};
+#endif
+
+#if defined(HERON_AVX512_LANES)
+// The same rules as Avx2Lanes: called only after the processor was found to
+// have AVX-512 (F and BW). One compare gives the 64 bits of a window, and a
+// compare of up to 64 bytes is one masked load per side, which reads nothing
+// past the run.
+#define HERON_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2")))
+struct Avx512Lanes {
+    static constexpr std::size_t kWidth = 64;
+
+    HERON_AVX512_TARGET static std::uint64_t Equal(const char* at, char byte) {
+        return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), _mm512_set1_epi8(byte));
+    }
+    HERON_AVX512_TARGET static bool Same(const char* a, const char* b, std::size_t size) {
+        if (size < 16) {
+            return SameShort(a, b, size);
+        }
+        for (std::size_t offset = 0;; offset += 64) {
+            const std::size_t left = size - offset;
+            if (left <= 64) {
+                const __mmask64 run = _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(left));
+                return _mm512_mask_cmpneq_epi8_mask(run, _mm512_maskz_loadu_epi8(run, a + offset),
+                                                    _mm512_maskz_loadu_epi8(run, b + offset)) == 0;
+            }
+            if (_mm512_cmpneq_epi8_mask(_mm512_loadu_si512(a + offset),
+                                        _mm512_loadu_si512(b + offset)) != 0) {
+                return false;
             }
         }
     }
