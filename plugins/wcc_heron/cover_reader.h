@@ -123,6 +123,19 @@ class CoverReader {
             [&marker](const char* at) { return Lanes::Same(at, marker.data(), marker.size()); });
     }
 
+    // The same search from `from`, made from `early` instead: a start that is
+    // known before `from` is, so that the search need not wait for the one
+    // that gives `from`. Only when `early` lies past `from`, or the marker
+    // stands in [early, from), is the search made again from `from`.
+    [[gnu::always_inline]] std::size_t FindFrom(const Marker& marker, std::size_t early,
+                                                std::size_t from, std::size_t limit) const {
+        const std::size_t found = Find(marker, early, limit);
+        if (__builtin_expect(early <= from && (found == kNotFound || found >= from), 1)) {
+            return found;
+        }
+        return Find(marker, from, limit);
+    }
+
     // The same for a marker whose probe byte is rare in a page (a capital,
     // '%') and that may stand far ahead: the C library's memchr runs through
     // the page faster than windows of ours, and its few false hits cost less.
@@ -212,7 +225,11 @@ class CoverReader {
         if (titleStart == kNotFound) {
             return kNotFound;
         }
-        const std::size_t titleEnd = Find(kTitleEnd, titleStart + kTitleToTitleEnd, end);
+        // What follows the title is looked for from where the title could
+        // first begin, not from where it was found (see FindFrom).
+        const std::size_t titleEarly = table + kTableToTitle;
+        const std::size_t titleEnd = FindFrom(kTitleEnd, titleEarly + kTitleToTitleEnd,
+                                              titleStart + kTitleToTitleEnd, end);
         if (titleEnd == kNotFound) {
             return kNotFound;
         }
@@ -228,9 +245,10 @@ class CoverReader {
         // the title up to the cell, and one after it. The cell's own end is
         // sought first, so that the usual "</table>" right behind it is
         // found without reading the cell twice.
-        const std::size_t cell = Find(kScanCell, titleStart + kTitleToCell, end);
-        if (cell == kNotFound ||
-            Find(kTableEnd, titleStart + kTitleToTableEnd, cell) != kNotFound) {
+        const std::size_t cell =
+            FindFrom(kScanCell, titleEarly + kTitleToCell, titleStart + kTitleToCell, end);
+        if (cell == kNotFound || FindFrom(kTableEnd, titleEarly + kTitleToTableEnd,
+                                          titleStart + kTitleToTableEnd, cell) != kNotFound) {
             return kNotFound;
         }
         const std::size_t cellEnd = Find(kNextCell, cell + kCellToNextCell, end);
@@ -245,10 +263,10 @@ class CoverReader {
         // Each type word is named on its own rather than by a loop over them,
         // so that every search is compiled for a constant marker.
         ScanPoint from{cell, false};
-        from = ReadScan<0>(from, table, cellEnd, end);
-        from = ReadScan<1>(from, table, cellEnd, end);
-        from = ReadScan<2>(from, table, cellEnd, end);
-        ReadScan<3>(from, table, cellEnd, end);
+        from = ReadScan<0>(from, table, cell, cellEnd, end);
+        from = ReadScan<1>(from, table, cell, cellEnd, end);
+        from = ReadScan<2>(from, table, cell, cellEnd, end);
+        ReadScan<3>(from, table, cell, cellEnd, end);
         return next;
     }
 
@@ -263,11 +281,11 @@ class CoverReader {
     // One scan field: the id after type word `k` found in [from, cellEnd), or
     // nothing, and its 0x01. Returns where the next type word is looked for.
     template <std::size_t k>
-    [[gnu::always_inline]] ScanPoint ReadScan(ScanPoint from, std::size_t table,
+    [[gnu::always_inline]] ScanPoint ReadScan(ScanPoint from, std::size_t table, std::size_t cell,
                                               std::size_t cellEnd, std::size_t end) {
         constexpr std::size_t kCellSkip = kScanCell.FirstOverlap(kScanTypeWords[k]);
         const std::size_t start = from.at + (from.atLink ? linkSkip_[k] : kCellSkip);
-        const std::size_t found = Find(kScanTypeWords[k], start, cellEnd);
+        const std::size_t found = FindFrom(kScanTypeWords[k], cell + kCellSkip, start, cellEnd);
         if (found != kNotFound) {
             const std::size_t link = ReadScanId(found, table, end, from);
             from = link == kNotFound ? ScanPoint{end, false} : ScanPoint{link, true};
