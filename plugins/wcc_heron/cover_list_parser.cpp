@@ -38,9 +38,10 @@ void WriteNextPage(std::string_view page, std::string_view host, const char* let
     address.Append(Stretch(page, key + kPageNumberSkip, quote));
 }
 
-// The reader with the widest window tests that the build (and, for AVX2,
-// the processor) has. The AVX2 copy is compiled for AVX2 as one function,
-// everything it calls taken in, and runs only on a processor that has it.
+// The reader with the widest window tests that the build (and, for AVX2 and
+// AVX-512, the processor) has. The AVX2 and AVX-512 copies are each compiled
+// for their instructions as one function, everything they call taken in, and
+// run only on a processor that has them.
 #if defined(HERON_AVX512_LANES)
 [[gnu::flatten]] HERON_AVX512_TARGET void ReadCoversAvx512(std::string_view page,
                                                            std::string_view host,
@@ -64,8 +65,8 @@ using VectorLanes = ScalarLanes;
 
 void ReadCovers(std::string_view page, std::string_view host, char* coverList, CoverScan scan) {
 #if defined(HERON_AVX512_LANES)
-    if (scan == CoverScan::Fastest && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("bmi2")) {
+    if (scan == CoverScan::Fastest && __builtin_cpu_supports("avx512f") &&
+        __builtin_cpu_supports("avx512bw")) {
         ReadCoversAvx512(page, host, coverList);
         return;
     }

@@ -262,33 +262,37 @@ class CoverReader {
         }
         // Each type word is named on its own rather than by a loop over them,
         // so that every search is compiled for a constant marker.
-        ScanPoint from{cell, false};
-        from = ReadScan<0>(from, table, cell, cellEnd, end);
-        from = ReadScan<1>(from, table, cell, cellEnd, end);
-        from = ReadScan<2>(from, table, cell, cellEnd, end);
-        ReadScan<3>(from, table, cell, cellEnd, end);
+        ScanPoint from{cell, false, cell};
+        from = ReadScan<0>(from, table, cellEnd, end);
+        from = ReadScan<1>(from, table, cellEnd, end);
+        from = ReadScan<2>(from, table, cellEnd, end);
+        ReadScan<3>(from, table, cellEnd, end);
         return next;
     }
 
     // Where the next type word is looked for: the scan cell marker, a view
     // link, or the end of the cover. The search skips the part of the marker
-    // that the word cannot begin in.
+    // that the word cannot begin in. It is made from `early` (the cell marker,
+    // or just past the type word before), which is known before the link that
+    // gives `at` is (see FindFrom).
     struct ScanPoint {
         std::size_t at;
         bool atLink;
+        std::size_t early;
     };
 
     // One scan field: the id after type word `k` found in [from, cellEnd), or
     // nothing, and its 0x01. Returns where the next type word is looked for.
     template <std::size_t k>
-    [[gnu::always_inline]] ScanPoint ReadScan(ScanPoint from, std::size_t table, std::size_t cell,
+    [[gnu::always_inline]] ScanPoint ReadScan(ScanPoint from, std::size_t table,
                                               std::size_t cellEnd, std::size_t end) {
         constexpr std::size_t kCellSkip = kScanCell.FirstOverlap(kScanTypeWords[k]);
         const std::size_t start = from.at + (from.atLink ? linkSkip_[k] : kCellSkip);
-        const std::size_t found = FindFrom(kScanTypeWords[k], cell + kCellSkip, start, cellEnd);
+        const std::size_t found = FindFrom(kScanTypeWords[k], from.early, start, cellEnd);
         if (found != kNotFound) {
             const std::size_t link = ReadScanId(found, table, end, from);
-            from = link == kNotFound ? ScanPoint{end, false} : ScanPoint{link, true};
+            from = link == kNotFound ? ScanPoint{end, false, end}
+                                     : ScanPoint{link, true, found + 1};
         }
         AppendSeparator();
         return from;

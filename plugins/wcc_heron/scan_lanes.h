@@ -124,30 +124,31 @@ struct Avx2Lanes {
 
 #if defined(HERON_AVX512_LANES)
 // The same rules as Avx2Lanes: called only after the processor was found to
-// have AVX-512 (F and BW). One compare gives the 64 bits of a window, and a
-// compare of up to 64 bytes is one masked load per side, which reads nothing
-// past the run.
-#define HERON_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx2,bmi,bmi2")))
+// have AVX-512 (F and BW). One compare gives the 64 bits of a window. Runs of
+// up to 64 bytes are compared as AVX2 does it: plain loads that overlap cost
+// less than masked ones.
+#define HERON_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx2")))
 struct Avx512Lanes {
     static constexpr std::size_t kWidth = 64;
 
     HERON_AVX512_TARGET static std::uint64_t Equal(const char* at, char byte) {
         return _mm512_cmpeq_epi8_mask(_mm512_loadu_si512(at), _mm512_set1_epi8(byte));
     }
+    // 64 bytes a step, the last step ending at the end of the run.
     HERON_AVX512_TARGET static bool Same(const char* a, const char* b, std::size_t size) {
-        if (size < 16) {
-            return SameShort(a, b, size);
+        if (size <= 64) {
+            return Avx2Lanes::Same(a, b, size);
         }
         for (std::size_t offset = 0;; offset += 64) {
-            const std::size_t left = size - offset;
-            if (left <= 64) {
-                const __mmask64 run = _bzhi_u64(~std::uint64_t{0}, static_cast<unsigned>(left));
-                return _mm512_mask_cmpneq_epi8_mask(run, _mm512_maskz_loadu_epi8(run, a + offset),
-                                                    _mm512_maskz_loadu_epi8(run, b + offset)) == 0;
+            if (offset > size - 64) {
+                offset = size - 64;
             }
             if (_mm512_cmpneq_epi8_mask(_mm512_loadu_si512(a + offset),
                                         _mm512_loadu_si512(b + offset)) != 0) {
                 return false;
+            }
+            if (offset == size - 64) {
+                return true;
             }
         }
     }

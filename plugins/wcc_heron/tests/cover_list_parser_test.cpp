@@ -285,6 +285,13 @@ TEST(CoverListParserTest, LinkIsFoundAtMostTheLookBackBeforeTheTypeWord) {
              "T\x01"
              "11\x01\x01"
              "33\x01\x01"},
+            // The link that the look-back finds stands before "Front", so
+            // "Inlay" is looked for from that link on, not from past "Front",
+            // and takes the same link.
+            {"<a href=\"http://" + host + "/view.php?uid=1&categoryInlay Front",
+             "T\x01"
+             "1\x01"
+             "1\x01\x01\x01"},
         };
         for (const auto& c : cases) {
             std::string page =

@@ -1,5 +1,5 @@
-// The list reader runs on window tests of three widths (bytes, SSE2, and
-// AVX2 where the processor has it). Here every width must give exactly what
+// The list reader runs on window tests of four widths (bytes, SSE2, and
+// AVX2 and AVX-512 where the processor has them). Here every width must give exactly what
 // the others give, and what the plain rules give, on pages whose covers are
 // cut short, crowded with markers and near misses, with view links that share
 // their text, and placed so that the page's NUL is the last readable byte:
@@ -25,7 +25,8 @@ using plugins::testsupport::GuardedText;
 using testing::CallList;
 using testing::ListOutputs;
 
-constexpr CoverScan kScans[] = {CoverScan::Fastest, CoverScan::Sse2, CoverScan::Bytes};
+constexpr CoverScan kScans[] = {CoverScan::Fastest, CoverScan::Avx2, CoverScan::Sse2,
+                               CoverScan::Bytes};
 
 ListOutputs ListWith(std::string_view host, const char* page, CoverScan scan,
                      std::size_t listSize) {
