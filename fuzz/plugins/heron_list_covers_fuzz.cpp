@@ -1,7 +1,8 @@
 // Fuzz target: ListCovers and SearchCovers of wcc_heron. The first input byte
 // is the first character of `letter`, the rest the page. Checks the bounds of
 // cover_plugin_abi.h, that all four request outputs and auxValue are written,
-// that both exports give the same, and the shapes of the results: a next-page
+// that both exports give the same, and so does the reader at every width of
+// its window tests, and the shapes of the results: a next-page
 // address only where the next-page marker stands, in the list address's form
 // with at most five characters of page number; cover records of five fields,
 // only the last possibly cut short after its title.
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "cover_list_parser.h"
 #include "cover_plugin_abi.h"
 #include "fuzz_check.h"
 #include "output_buffer.h"
@@ -22,16 +24,14 @@ constexpr std::string_view kNextPageMarker = "\">Weiter ></a><br><br>";
 constexpr std::string_view kTableMarker =
     "<table width=100%  align=center border=0 cellspacing=0 cellpadding=0 height=44>";
 
-using ListFunction = bool (*)(const char*, const char*, char*, char*, std::int32_t*, char*, char*,
-                              std::int32_t*);
-
 struct ListResult {
     std::string coverList;
     std::string url;
     bool operator==(const ListResult&) const = default;
 };
 
-ListResult CallList(ListFunction list, const fuzz::Page& page, const char* letter) {
+template <class List>
+ListResult CallList(List list, const fuzz::Page& page, const char* letter) {
     const std::size_t hostLength = std::string_view(GetHost()).size();
     fuzz::OutputBuffer coverList(5 * page.size());
     fuzz::OutputBuffer url(hostLength + 52);
@@ -65,6 +65,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz::Page page(data + 1, size - 1);
     const ListResult listed = CallList(ListCovers, page, letter.c_str());
     FUZZ_CHECK(CallList(SearchCovers, page, letter.c_str()) == listed);
+    // Every width of the reader's window tests reads the page alike.
+    for (heron::CoverScan scan :
+         {heron::CoverScan::Avx2, heron::CoverScan::Sse2, heron::CoverScan::Bytes}) {
+        const auto withScan = [scan](const char* text, const char* first, char* coverList,
+                                     char* url, std::int32_t* verb, char* headers, char* body,
+                                     std::int32_t* auxValue) {
+            return heron::ParseCoverList(GetHost(), text, first, coverList, url, verb, headers,
+                                         body, auxValue, scan);
+        };
+        FUZZ_CHECK(CallList(withScan, page, letter.c_str()) == listed);
+    }
 
     const std::string_view text = page.view();
     if (!listed.url.empty()) {
