@@ -2,10 +2,10 @@
 // is the first character of `letter`, the rest the page. Checks the bounds of
 // cover_plugin_abi.h, that all four request outputs and auxValue are written,
 // that both exports give the same, and so does the reader at every width of
-// its window tests, and the shapes of the results: a next-page
-// address only where the next-page marker stands, in the list address's form
-// with at most five characters of page number; cover records of five fields,
-// only the last possibly cut short after its title.
+// its window tests, and the shapes of the results: a next-page address only
+// where the next-page marker stands, in the list address's form with at most
+// five characters of page number; cover records of five fields, only the last
+// possibly cut short after its title.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -44,8 +44,7 @@ void WriteNextPage(std::string_view page, std::string_view host, const char* let
 // run only on a processor that has them.
 #if defined(HERON_AVX512_LANES)
 [[gnu::flatten]] HERON_AVX512_TARGET void ReadCoversAvx512(std::string_view page,
-                                                           std::string_view host,
-                                                           char* coverList) {
+                                                           std::string_view host, char* coverList) {
     CoverReader<Avx512Lanes>(page, host, coverList).Read();
 }
 #endif
@@ -72,8 +71,7 @@ void ReadCovers(std::string_view page, std::string_view host, char* coverList, C
     }
 #endif
 #if defined(HERON_AVX2_LANES)
-    if ((scan == CoverScan::Fastest || scan == CoverScan::Avx2) &&
-        __builtin_cpu_supports("avx2")) {
+    if ((scan == CoverScan::Fastest || scan == CoverScan::Avx2) && __builtin_cpu_supports("avx2")) {
         ReadCoversAvx2(page, host, coverList);
         return;
     }

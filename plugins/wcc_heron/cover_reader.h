@@ -228,8 +228,8 @@ class CoverReader {
         // What follows the title is looked for from where the title could
         // first begin, not from where it was found (see FindFrom).
         const std::size_t titleEarly = table + kTableToTitle;
-        const std::size_t titleEnd = FindFrom(kTitleEnd, titleEarly + kTitleToTitleEnd,
-                                              titleStart + kTitleToTitleEnd, end);
+        const std::size_t titleEnd =
+            FindFrom(kTitleEnd, titleEarly + kTitleToTitleEnd, titleStart + kTitleToTitleEnd, end);
         if (titleEnd == kNotFound) {
             return kNotFound;
         }
@@ -291,8 +291,8 @@ class CoverReader {
         const std::size_t found = FindFrom(kScanTypeWords[k], from.early, start, cellEnd);
         if (found != kNotFound) {
             const std::size_t link = ReadScanId(found, table, end, from);
-            from = link == kNotFound ? ScanPoint{end, false, end}
-                                     : ScanPoint{link, true, found + 1};
+            from =
+                link == kNotFound ? ScanPoint{end, false, end} : ScanPoint{link, true, found + 1};
         }
         AppendSeparator();
         return from;

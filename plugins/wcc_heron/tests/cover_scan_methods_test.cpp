@@ -1,10 +1,10 @@
-// The list reader runs on window tests of four widths (bytes, SSE2, and
-// AVX2 and AVX-512 where the processor has them). Here every width must give exactly what
-// the others give, and what the plain rules give, on pages whose covers are
-// cut short, crowded with markers and near misses, with view links that share
-// their text, and placed so that the page's NUL is the last readable byte:
-// the window and tail arithmetic differs per width, and a read past the page
-// faults.
+// The list reader runs on window tests of four widths (bytes, SSE2, and AVX2
+// and AVX-512 where the processor has them). Here every width must give
+// exactly what the others give, and what the plain rules give, on pages whose
+// covers are cut short, crowded with markers and near misses, with view links
+// that share their text, and placed so that the page's NUL is the last
+// readable byte: the window and tail arithmetic differs per width, and a read
+// past the page faults.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -26,7 +26,7 @@ using testing::CallList;
 using testing::ListOutputs;
 
 constexpr CoverScan kScans[] = {CoverScan::Fastest, CoverScan::Avx2, CoverScan::Sse2,
-                               CoverScan::Bytes};
+                                CoverScan::Bytes};
 
 ListOutputs ListWith(std::string_view host, const char* page, CoverScan scan,
                      std::size_t listSize) {
