@@ -11,6 +11,9 @@
 // central directory, every local header and all entry data lie before the end
 // record, so the signature covers everything the installation reads. The key
 // is the publisher's Ed25519 public key, 32 bytes written as 64 hex digits.
+//
+// This is the checking side only; the signing lives with the publisher's tool
+// (update/tools/package_signing.h), so the updater carries no signing code.
 #pragma once
 
 #include <array>
@@ -28,7 +31,6 @@ inline constexpr std::string_view kSignaturePrefix = "arvendel-signature ed25519
 inline constexpr std::size_t kSignatureCommentLength = kSignaturePrefix.size() + 128;
 
 using PublicKey = std::array<unsigned char, 32>;
-using SecretKey = std::array<unsigned char, 32>;  // the Ed25519 seed
 using Signature = std::array<unsigned char, 64>;
 using PackageDigest = std::array<unsigned char, 64>;
 
@@ -47,31 +49,5 @@ PackageDigest DigestPackage(ByteSource& source, const EndRecord& endRecord);
 // missing, malformed or does not verify.
 void VerifyPackageSignature(ByteSource& source, const EndRecord& endRecord,
                             std::string_view packageKey);
-
-// The publisher's side.
-SecretKey GenerateSecretKey();
-PublicKey PublicKeyOf(const SecretKey& secretKey);
-Signature SignDigest(const SecretKey& secretKey, const PackageDigest& digest);
-
-// The secret key file: the line "arvendel-secret-key ed25519 <64 hex digits>".
-std::string FormatSecretKeyFile(const SecretKey& secretKey);
-std::optional<SecretKey> ParseSecretKeyFile(std::string_view text);
-
-// A package that can be changed in place.
-class WritablePackage : public ByteSource {
-  public:
-    virtual void WriteAt(std::uint64_t offset, const void* data, std::size_t size) = 0;
-    virtual void Truncate(std::uint64_t size) = 0;
-};
-
-// Replaces the archive comment (an older signature or anything else) by a
-// signature made with `secretKey`. PackageError, with the file unchanged,
-// when it is not a ZIP archive whose central directory the installation could
-// read.
-void SignPackage(WritablePackage& package, const SecretKey& secretKey);
-
-// The same for an archive held in memory: `archive` with its comment replaced
-// by the signature.
-std::string SignArchive(std::string archive, const SecretKey& secretKey);
 
 }  // namespace arvendel::sequence

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "package_signature.h"
+#include "package_signing.h"
 
 namespace arvendel::tools {
 

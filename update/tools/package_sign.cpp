@@ -20,6 +20,7 @@
 #include "hex_text.h"
 #include "package_error.h"
 #include "package_signature.h"
+#include "package_signing.h"
 #include "zip_reader.h"
 
 namespace {

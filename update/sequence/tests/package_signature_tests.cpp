@@ -6,6 +6,7 @@
 #include "hex_text.h"
 #include "package_error.h"
 #include "package_signature.h"
+#include "package_signing.h"
 #include "test_packages.h"
 #include "zip_test_writer.h"
 

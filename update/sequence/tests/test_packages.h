@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "package_signature.h"
+#include "package_signing.h"
 
 namespace arvendel::sequence::tests {
 

@@ -1,6 +1,6 @@
 // A signing helper of the end-to-end tests, built for both targets from the
-// package signature code that the installation checks with, so that the
-// Windows tests can make their keys and packages under Wine:
+// signing code of package-sign, so that the Windows tests can make their keys
+// and packages under Wine:
 //   e2e_package_tool keygen SECRET_FILE     prints the public key (64 hex digits)
 //   e2e_package_tool sign SECRET_FILE PACKAGE
 #include <filesystem>
@@ -13,6 +13,7 @@
 #include "hex_text.h"
 #include "package_error.h"
 #include "package_signature.h"
+#include "package_signing.h"
 
 namespace {
 

@@ -1,0 +1,177 @@
+#include "package_signing.h"
+
+#include <gcrypt.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "crypto_library.h"
+#include "hex_text.h"
+#include "little_endian.h"
+#include "package_error.h"
+#include "signature_crypto.h"
+#include "zip_reader.h"
+
+namespace arvendel::sequence {
+
+namespace {
+
+constexpr std::string_view kSecretKeyPrefix = "arvendel-secret-key ed25519 ";
+
+struct ContextRelease {
+    void operator()(gcry_ctx_t context) const { gcry_ctx_release(context); }
+};
+using Context = std::unique_ptr<gcry_context, ContextRelease>;
+
+struct MpiRelease {
+    void operator()(gcry_mpi_t mpi) const { gcry_mpi_release(mpi); }
+};
+using Mpi = std::unique_ptr<gcry_mpi, MpiRelease>;
+
+Sexp SecretKeySexp(const SecretKey& secretKey) {
+    gcry_sexp_t sexp = nullptr;
+    const gcry_error_t error =
+        gcry_sexp_build(&sexp, nullptr, "(private-key (ecc (curve Ed25519) (flags eddsa) (d %b)))",
+                        static_cast<int>(secretKey.size()), secretKey.data());
+    if (error != 0) {
+        CryptoFailure("cannot use the secret key", error);
+    }
+    return Sexp(sexp);
+}
+
+// The bytes of one element ("r", "s") of a signature expression.
+std::vector<unsigned char> SexpBytes(gcry_sexp_t parent, const char* name) {
+    Sexp element(gcry_sexp_find_token(parent, name, 0));
+    if (!element) {
+        throw PackageError(std::string("the crypto library gave no ") + name);
+    }
+    std::size_t length = 0;
+    const char* data = gcry_sexp_nth_data(element.get(), 1, &length);
+    if (data == nullptr) {
+        throw PackageError(std::string("the crypto library gave no ") + name);
+    }
+    return {data, data + length};
+}
+
+}  // namespace
+
+SecretKey GenerateSecretKey() {
+    EnsureCryptoLibrary();
+    SecretKey secretKey{};
+    gcry_randomize(secretKey.data(), secretKey.size(), GCRY_VERY_STRONG_RANDOM);
+    return secretKey;
+}
+
+PublicKey PublicKeyOf(const SecretKey& secretKey) {
+    EnsureCryptoLibrary();
+    const Sexp keySexp = SecretKeySexp(secretKey);
+    gcry_ctx_t rawContext = nullptr;
+    const gcry_error_t error = gcry_mpi_ec_new(&rawContext, keySexp.get(), nullptr);
+    if (error != 0) {
+        CryptoFailure("cannot derive the public key", error);
+    }
+    Context context(rawContext);
+    Mpi point(gcry_mpi_ec_get_mpi("q@eddsa", context.get(), 1));
+    unsigned int bits = 0;
+    const void* bytes = point ? gcry_mpi_get_opaque(point.get(), &bits) : nullptr;
+    PublicKey publicKey{};
+    if (bytes == nullptr || bits != publicKey.size() * 8) {
+        throw PackageError("cannot derive the public key");
+    }
+    std::memcpy(publicKey.data(), bytes, publicKey.size());
+    return publicKey;
+}
+
+Signature SignDigest(const SecretKey& secretKey, const PackageDigest& digest) {
+    EnsureCryptoLibrary();
+    const Sexp keySexp = SecretKeySexp(secretKey);
+    const Sexp data = DigestDataSexp(digest);
+    gcry_sexp_t resultSexp = nullptr;
+    const gcry_error_t error = gcry_pk_sign(&resultSexp, data.get(), keySexp.get());
+    Sexp result(resultSexp);
+    if (error != 0) {
+        CryptoFailure("cannot sign", error);
+    }
+    const std::vector<unsigned char> r = SexpBytes(result.get(), "r");
+    const std::vector<unsigned char> s = SexpBytes(result.get(), "s");
+    if (r.size() != 32 || s.size() != 32) {
+        throw PackageError("the crypto library gave a signature of an unexpected size");
+    }
+    Signature signature{};
+    std::copy(r.begin(), r.end(), signature.begin());
+    std::copy(s.begin(), s.end(), signature.begin() + 32);
+    return signature;
+}
+
+std::string FormatSecretKeyFile(const SecretKey& secretKey) {
+    return std::string(kSecretKeyPrefix) + FormatHex(secretKey) + "\n";
+}
+
+std::optional<SecretKey> ParseSecretKeyFile(std::string_view text) {
+    if (text.ends_with('\n')) {
+        text.remove_suffix(1);
+    }
+    if (text.ends_with('\r')) {
+        text.remove_suffix(1);
+    }
+    if (!text.starts_with(kSecretKeyPrefix)) {
+        return std::nullopt;
+    }
+    const auto bytes = ParseHex(text.substr(kSecretKeyPrefix.size()), SecretKey{}.size());
+    if (!bytes) {
+        return std::nullopt;
+    }
+    SecretKey secretKey{};
+    std::copy(bytes->begin(), bytes->end(), secretKey.begin());
+    return secretKey;
+}
+
+namespace {
+
+// An archive in a string, changed in place by the signing.
+class StringPackage : public WritablePackage {
+  public:
+    explicit StringPackage(std::string& bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    void ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
+        MemorySource(bytes_).ReadAt(offset, buffer, size);
+    }
+    void WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+        if (bytes_.size() < offset + size) {
+            bytes_.resize(offset + size);
+        }
+        bytes_.replace(offset, size, static_cast<const char*>(data), size);
+    }
+    void Truncate(std::uint64_t size) override { bytes_.resize(size); }
+
+  private:
+    std::string& bytes_;
+};
+
+}  // namespace
+
+void SignPackage(WritablePackage& package, const SecretKey& secretKey) {
+    EndRecord record = FindEndRecord(package);
+    // Refuse what the installation could not read, before anything changes.
+    ZipArchive archive(package, record);
+    (void)archive;
+
+    unsigned char length[2];
+    Store16(length, static_cast<std::uint16_t>(kSignatureCommentLength));
+    package.Truncate(record.commentOffset);
+    package.WriteAt(record.offset + kCommentLengthField, length, sizeof length);
+    record.comment.clear();
+    const Signature signature = SignDigest(secretKey, DigestPackage(package, record));
+    const std::string comment = FormatSignatureComment(signature);
+    package.WriteAt(record.commentOffset, comment.data(), comment.size());
+}
+
+std::string SignArchive(std::string archive, const SecretKey& secretKey) {
+    StringPackage package(archive);
+    SignPackage(package, secretKey);
+    return archive;
+}
+
+}  // namespace arvendel::sequence

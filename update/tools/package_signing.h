@@ -1,0 +1,46 @@
+// The publisher's side of the package signature: keys, the secret key file
+// and the signing of a package. Only the signing tool and the tests that make
+// signed packages link this; the updater checks signatures and never holds a
+// secret key (see package_signature.h for the text form it checks).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "byte_source.h"
+#include "package_signature.h"
+
+namespace arvendel::sequence {
+
+using SecretKey = std::array<unsigned char, 32>;  // the Ed25519 seed
+
+SecretKey GenerateSecretKey();
+PublicKey PublicKeyOf(const SecretKey& secretKey);
+Signature SignDigest(const SecretKey& secretKey, const PackageDigest& digest);
+
+// The secret key file: the line "arvendel-secret-key ed25519 <64 hex digits>".
+std::string FormatSecretKeyFile(const SecretKey& secretKey);
+std::optional<SecretKey> ParseSecretKeyFile(std::string_view text);
+
+// A package that can be changed in place.
+class WritablePackage : public ByteSource {
+  public:
+    virtual void WriteAt(std::uint64_t offset, const void* data, std::size_t size) = 0;
+    virtual void Truncate(std::uint64_t size) = 0;
+};
+
+// Replaces the archive comment (an older signature or anything else) by a
+// signature made with `secretKey`. PackageError, with the file unchanged,
+// when it is not a ZIP archive whose central directory the installation could
+// read.
+void SignPackage(WritablePackage& package, const SecretKey& secretKey);
+
+// The same for an archive held in memory: `archive` with its comment replaced
+// by the signature.
+std::string SignArchive(std::string archive, const SecretKey& secretKey);
+
+}  // namespace arvendel::sequence
