@@ -4,55 +4,56 @@
 // H is the length of GetHost()'s text; an argument marked "ignored" is never
 // read but keeps its 4-byte slot. Every export writes all four request outputs
 // (url, verb, headers, body) on every call: verb 1 (GET), body empty.
-#pragma once
-
-#include <cstdint>
+#ifndef ARVENDEL_COVER_PLUGIN_ABI_H
+#define ARVENDEL_COVER_PLUGIN_ABI_H
 
 #include "plugin_abi.h"
 
 // Login: the empty request (url, headers, body: 1 byte each).
-PLUGIN_API void PLUGIN_CALL Login(char* url, std::int32_t* verb, char* headers, char* body);
+PLUGIN_API void PLUGIN_CALL Login(char* url, int32_t* verb, char* headers, char* body);
 // Logout: the empty request (url, headers, body: 1 byte each).
-PLUGIN_API void PLUGIN_CALL Logout(const void* ignored, char* url, std::int32_t* verb,
-                                   char* headers, char* body);
+PLUGIN_API void PLUGIN_CALL Logout(const void* ignored, char* url, int32_t* verb, char* headers,
+                                   char* body);
 // GetListCoversRequest: the list of covers under letter's first byte; url at most H + 42,
 // headers at most H + 41.
 PLUGIN_API void PLUGIN_CALL GetListCoversRequest(const char* letter, const void* ignored, char* url,
-                                                 std::int32_t* verb, char* headers, char* body);
+                                                 int32_t* verb, char* headers, char* body);
 // ListCovers: cover records of a list page and the next page's request (true); coverList at
 // most 5 * strlen(page) + 1, url at most H + 53, headers 1; auxValue set to 0.
 PLUGIN_API bool PLUGIN_CALL ListCovers(const char* page, const char* letter, char* coverList,
-                                       char* url, std::int32_t* verb, char* headers, char* body,
-                                       std::int32_t* auxValue);
+                                       char* url, int32_t* verb, char* headers, char* body,
+                                       int32_t* auxValue);
 // GetSearchCoversRequest: the covers matching searchText; url at most H + strlen(searchText)
 // + 55, headers at most H + 30.
 PLUGIN_API void PLUGIN_CALL GetSearchCoversRequest(const char* searchText, const void* ignored,
-                                                   char* url, std::int32_t* verb, char* headers,
+                                                   char* url, int32_t* verb, char* headers,
                                                    char* body);
 // SearchCovers: a search page, read exactly as ListCovers reads a list page (same bounds).
 PLUGIN_API bool PLUGIN_CALL SearchCovers(const char* page, const char* letter, char* coverList,
-                                         char* url, std::int32_t* verb, char* headers, char* body,
-                                         std::int32_t* auxValue);
+                                         char* url, int32_t* verb, char* headers, char* body,
+                                         int32_t* auxValue);
 // GetImageRequest: the view page of the scan coverId; url at most H + strlen(coverId) + 37,
 // headers 1.
 PLUGIN_API void PLUGIN_CALL GetImageRequest(const char* coverId, const void* ignored1,
-                                            const void* ignored2, char* url, std::int32_t* verb,
+                                            const void* ignored2, char* url, int32_t* verb,
                                             char* headers, char* body);
 // GetImageURL: the image address of a view page (true) or an empty url (false); url at most
 // strlen(page) + 1, headers 1.
-PLUGIN_API bool PLUGIN_CALL GetImageURL(const char* page, char* url, std::int32_t* verb,
-                                        char* headers, char* body);
+PLUGIN_API bool PLUGIN_CALL GetImageURL(const char* page, char* url, int32_t* verb, char* headers,
+                                        char* body);
 
 // The same exports as the host binds them by name.
-using LoginFunction = void(PLUGIN_CALL*)(char*, std::int32_t*, char*, char*);
-using LogoutFunction = void(PLUGIN_CALL*)(const void*, char*, std::int32_t*, char*, char*);
-using GetListCoversRequestFunction = void(PLUGIN_CALL*)(const char*, const void*, char*,
-                                                        std::int32_t*, char*, char*);
-using ListCoversFunction = bool(PLUGIN_CALL*)(const char*, const char*, char*, char*, std::int32_t*,
-                                              char*, char*, std::int32_t*);
-using GetSearchCoversRequestFunction = void(PLUGIN_CALL*)(const char*, const void*, char*,
-                                                          std::int32_t*, char*, char*);
-using SearchCoversFunction = ListCoversFunction;
-using GetImageRequestFunction = void(PLUGIN_CALL*)(const char*, const void*, const void*, char*,
-                                                   std::int32_t*, char*, char*);
-using GetImageURLFunction = bool(PLUGIN_CALL*)(const char*, char*, std::int32_t*, char*, char*);
+typedef void(PLUGIN_CALL* LoginFunction)(char*, int32_t*, char*, char*);
+typedef void(PLUGIN_CALL* LogoutFunction)(const void*, char*, int32_t*, char*, char*);
+typedef void(PLUGIN_CALL* GetListCoversRequestFunction)(const char*, const void*, char*, int32_t*,
+                                                        char*, char*);
+typedef bool(PLUGIN_CALL* ListCoversFunction)(const char*, const char*, char*, char*, int32_t*,
+                                              char*, char*, int32_t*);
+typedef void(PLUGIN_CALL* GetSearchCoversRequestFunction)(const char*, const void*, char*, int32_t*,
+                                                          char*, char*);
+typedef ListCoversFunction SearchCoversFunction;
+typedef void(PLUGIN_CALL* GetImageRequestFunction)(const char*, const void*, const void*, char*,
+                                                   int32_t*, char*, char*);
+typedef bool(PLUGIN_CALL* GetImageURLFunction)(const char*, char*, int32_t*, char*, char*);
+
+#endif

@@ -2,9 +2,8 @@
 // wsl_plover), besides GetHost and GetLibVersion of plugin_abi.h. Every bound
 // below counts the NUL; N = strlen(page), H = strlen(GetHost()),
 // E = N / 50 + 1 (the most list entries a page can hold).
-#pragma once
-
-#include <cstdint>
+#ifndef ARVENDEL_LYRICS_PLUGIN_ABI_H
+#define ARVENDEL_LYRICS_PLUGIN_ABI_H
 
 #include "plugin_abi.h"
 
@@ -14,7 +13,7 @@
 // strlen(artist); verb: 1 (GET) for wsl_linnet, 0 (POST) for wsl_plover;
 // headers, body: 1 byte (always empty).
 PLUGIN_API void PLUGIN_CALL GetLyricsRequest(const char* title, const char* artist, char* url,
-                                             std::int32_t* verb, char* headers, char* body);
+                                             int32_t* verb, char* headers, char* body);
 
 // GetLyrics: parses one fetched page (header block and body). True: the song
 // in artist, album, title, lyrics (any may be empty), url empty. False: url
@@ -26,11 +25,13 @@ PLUGIN_API void PLUGIN_CALL GetLyricsRequest(const char* title, const char* arti
 // (N + H + 19); on a page whose every link is closed before the next link
 // begins, wsl_linnet N + E * (H + 9), wsl_plover N + (E + 1) * (H + 19).
 PLUGIN_API bool PLUGIN_CALL GetLyrics(const char* page, char* artist, char* album, char* title,
-                                      char* lyrics, char* url, std::uint8_t allowList,
-                                      std::int32_t* verb, char* headers, char* body);
+                                      char* lyrics, char* url, uint8_t allowList, int32_t* verb,
+                                      char* headers, char* body);
 
 // The exports as the host binds them.
-using GetLyricsRequestFunction = void(PLUGIN_CALL*)(const char*, const char*, char*, std::int32_t*,
+typedef void(PLUGIN_CALL* GetLyricsRequestFunction)(const char*, const char*, char*, int32_t*,
                                                     char*, char*);
-using GetLyricsFunction = bool(PLUGIN_CALL*)(const char*, char*, char*, char*, char*, char*,
-                                             std::uint8_t, std::int32_t*, char*, char*);
+typedef bool(PLUGIN_CALL* GetLyricsFunction)(const char*, char*, char*, char*, char*, char*,
+                                             uint8_t, int32_t*, char*, char*);
+
+#endif
