@@ -12,8 +12,8 @@
 #define ARVENDEL_PLUGIN_ABI_H
 
 #ifdef __cplusplus
-#include <cstdint>
 #include <stdint.h>
+#include <cstdint>
 #else
 #include <stdbool.h>
 #include <stdint.h>
