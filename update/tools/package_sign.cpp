@@ -1,26 +1,24 @@
-// Linux platform code: package-sign, the publisher's key and signing tool.
+// package-sign, the publisher's key and signing tool.
 //
-//   package-sign keygen SECRET_FILE          new secret key (mode 0600); prints the public key
+//   package-sign keygen SECRET_FILE          new secret key (only the user may read it);
+//                                            prints the public key
 //   package-sign sign SECRET_FILE PACKAGE    signs a ZIP package in place
 //   package-sign verify PUBLIC_KEY PACKAGE   exit 0 for a valid signature, 1 otherwise
 //
 // The signature goes into the archive comment (see package_signature.h), so
 // the package stays an ordinary ZIP archive.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "fd_package.h"
+#include "command_line.h"
 #include "hex_text.h"
 #include "package_error.h"
 #include "package_signature.h"
 #include "package_signing.h"
+#include "secret_key_file.h"
+#include "writable_package_file.h"
 #include "zip_reader.h"
 
 namespace {
@@ -32,51 +30,61 @@ constexpr int kUsageError = 2;
 // A secret key file is one short line; anything much longer is not one.
 constexpr std::size_t kSecretKeyFileLimit = 4096;
 
+constexpr std::string_view kUsage =
+    "usage: package-sign keygen SECRET_FILE\n"
+    "       package-sign sign SECRET_FILE PACKAGE\n"
+    "       package-sign verify PUBLIC_KEY PACKAGE\n"
+    "       package-sign --help | --version\n";
+
 int Usage() {
-    std::cerr << "usage: package-sign keygen SECRET_FILE\n"
-                 "       package-sign sign SECRET_FILE PACKAGE\n"
-                 "       package-sign verify PUBLIC_KEY PACKAGE\n";
+    std::cerr << kUsage;
     return kUsageError;
 }
 
+int Help() {
+    std::cout << kUsage
+              << "\n"
+                 "  keygen  writes a new secret key to SECRET_FILE, which must not exist,\n"
+                 "          readable by you alone, and prints its public key (64 hex digits)\n"
+                 "  sign    signs the ZIP archive PACKAGE in place with the key in SECRET_FILE\n"
+                 "  verify  checks the signature of PACKAGE against PUBLIC_KEY (64 hex digits)\n"
+                 "\n"
+                 "Exit status: 0 done, 1 failed (the reason is printed), 2 usage error.\n";
+    return 0;
+}
+
 void Wipe(std::string& text) {
-    explicit_bzero(text.data(), text.size());
+    arvendel::tools::WipeSecret(text.data(), text.size());
     text.clear();
 }
 
 void Wipe(SecretKey& key) {
-    explicit_bzero(key.data(), key.size());
+    arvendel::tools::WipeSecret(key.data(), key.size());
 }
 
-int Keygen(const std::string& secretPath) {
-    // Never overwrite: a lost secret key cannot be made again.
-    const int fd =
-        ::open(secretPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        throw PackageError("cannot create " + secretPath + ": " + std::strerror(errno) +
-                           (errno == EEXIST ? " (an existing key is never overwritten)" : ""));
-    }
-    // One key in 2^32 has a public half that the verification refuses; draw
-    // again rather than hand out a key that could never check a package.
+// One key in 2^32 has a public half that the verification refuses; draw
+// again rather than hand out a key that could never check a package.
+SecretKey GenerateUsableSecretKey() {
     SecretKey secretKey = arvendel::sequence::GenerateSecretKey();
     while (!arvendel::sequence::ParsePublicKey(
         arvendel::sequence::FormatHex(arvendel::sequence::PublicKeyOf(secretKey)))) {
         Wipe(secretKey);
         secretKey = arvendel::sequence::GenerateSecretKey();
     }
+    return secretKey;
+}
+
+int Keygen(const std::string& secretPath) {
+    SecretKey secretKey = GenerateUsableSecretKey();
     std::string text = arvendel::sequence::FormatSecretKeyFile(secretKey);
-    const bool written =
-        ::fchmod(fd, 0600) == 0 &&
-        ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-        ::fsync(fd) == 0;
-    const int savedErrno = errno;
-    ::close(fd);
-    Wipe(text);
-    if (!written) {
-        ::unlink(secretPath.c_str());
+    try {
+        arvendel::tools::CreateSecretKeyFile(secretPath, text);
+    } catch (...) {
+        Wipe(text);
         Wipe(secretKey);
-        throw PackageError("cannot write " + secretPath + ": " + std::strerror(savedErrno));
+        throw;
     }
+    Wipe(text);
     const auto publicKey = arvendel::sequence::PublicKeyOf(secretKey);
     Wipe(secretKey);
     std::cout << arvendel::sequence::FormatHex(publicKey) << "\n";
@@ -84,18 +92,7 @@ int Keygen(const std::string& secretPath) {
 }
 
 SecretKey ReadSecretKey(const std::string& secretPath) {
-    const int fd = ::open(secretPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        throw PackageError("cannot open the key file " + secretPath + ": " + std::strerror(errno));
-    }
-    std::string text(kSecretKeyFileLimit + 1, '\0');
-    const ssize_t count = ::read(fd, text.data(), text.size());
-    ::close(fd);
-    if (count < 0) {
-        Wipe(text);
-        throw PackageError("cannot read the key file " + secretPath + ": " + std::strerror(errno));
-    }
-    text.resize(static_cast<std::size_t>(count));
+    std::string text = arvendel::tools::ReadSecretKeyFile(secretPath, kSecretKeyFileLimit);
     const auto secretKey = arvendel::sequence::ParseSecretKeyFile(text);
     Wipe(text);
     if (!secretKey) {
@@ -118,10 +115,10 @@ void RequireInstallable(arvendel::sequence::ByteSource& package) {
 int Sign(const std::string& secretPath, const std::string& packagePath) {
     SecretKey secretKey = ReadSecretKey(secretPath);
     try {
-        arvendel::tools::FdPackage package(packagePath);
-        RequireInstallable(package);
-        arvendel::sequence::SignPackage(package, secretKey);
-        package.Sync();
+        const auto package = arvendel::tools::OpenWritablePackageFile(packagePath);
+        RequireInstallable(*package);
+        arvendel::sequence::SignPackage(*package, secretKey);
+        package->Sync();
     } catch (...) {
         Wipe(secretKey);
         throw;
@@ -135,35 +132,49 @@ int Verify(std::string_view publicKey, const std::string& packagePath) {
     if (!arvendel::sequence::ParsePublicKey(publicKey)) {
         throw PackageError("the public key is not 64 hex digits of a usable Ed25519 public key");
     }
-    arvendel::tools::FdPackage package(packagePath);
-    const auto endRecord = arvendel::sequence::FindEndRecord(package);
-    arvendel::sequence::VerifyPackageSignature(package, endRecord, publicKey);
+    const auto package = arvendel::tools::OpenWritablePackageFile(packagePath);
+    const auto endRecord = arvendel::sequence::FindEndRecord(*package);
+    arvendel::sequence::VerifyPackageSignature(*package, endRecord, publicKey);
     // The installation reads the whole central directory; so does the check.
-    const arvendel::sequence::ZipArchive archive(package, endRecord);
+    const arvendel::sequence::ZipArchive archive(*package, endRecord);
     std::cout << packagePath << ": valid signature, " << archive.EntryCount() << " entries\n";
     return 0;
+}
+
+// Runs the command named by the first argument; Usage() when the arguments
+// fit no command.
+int RunCommand(const std::vector<std::string>& arguments) {
+    const std::string& command = arguments[0];
+    if (command == "keygen" && arguments.size() == 2) {
+        return Keygen(arguments[1]);
+    }
+    if (command == "sign" && arguments.size() == 3) {
+        return Sign(arguments[1], arguments[2]);
+    }
+    if (command == "verify" && arguments.size() == 3) {
+        return Verify(arguments[1], arguments[2]);
+    }
+    if ((command == "--help" || command == "-h" || command == "help") && arguments.size() == 1) {
+        return Help();
+    }
+    if (command == "--version" && arguments.size() == 1) {
+        std::cout << "package-sign " << ARVENDEL_VERSION << "\n";
+        return 0;
+    }
+    return Usage();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
+    const std::vector<std::string> arguments = arvendel::tools::CommandLineArguments(argc, argv);
+    if (arguments.empty()) {
         return Usage();
     }
-    const std::string_view command = argv[1];
     try {
-        if (command == "keygen" && argc == 3) {
-            return Keygen(argv[2]);
-        }
-        if (command == "sign" && argc == 4) {
-            return Sign(argv[2], argv[3]);
-        }
-        if (command == "verify" && argc == 4) {
-            return Verify(argv[2], argv[3]);
-        }
+        return RunCommand(arguments);
     } catch (const std::exception& error) {
-        std::cerr << "package-sign " << command << ": " << error.what() << "\n";
+        std::cerr << "package-sign " << arguments[0] << ": " << error.what() << "\n";
         return 1;
     }
-    return Usage();
 }

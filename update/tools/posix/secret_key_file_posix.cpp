@@ -1,0 +1,57 @@
+// Linux platform code: the secret key file, mode 0600.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "package_error.h"
+#include "secret_key_file.h"
+#include "unique_fd.h"
+
+namespace arvendel::tools {
+
+using sequence::PackageError;
+using sequence::UniqueFd;
+
+void CreateSecretKeyFile(const std::string& path, std::string_view text) {
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.Valid()) {
+        throw PackageError("cannot create " + path + ": " + std::strerror(errno) +
+                           (errno == EEXIST ? " (an existing key is never overwritten)" : ""));
+    }
+    // The mode given to open is narrowed by the umask only, never widened;
+    // fchmod makes it exactly 0600 whatever the umask.
+    const bool written =
+        ::fchmod(fd.Get(), 0600) == 0 &&
+        ::write(fd.Get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+        ::fsync(fd.Get()) == 0;
+    const int savedErrno = errno;
+    fd.Reset();
+    if (!written) {
+        ::unlink(path.c_str());
+        throw PackageError("cannot write " + path + ": " + std::strerror(savedErrno));
+    }
+}
+
+std::string ReadSecretKeyFile(const std::string& path, std::size_t limit) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!fd.Valid()) {
+        throw PackageError("cannot open the key file " + path + ": " + std::strerror(errno));
+    }
+    std::string text(limit + 1, '\0');
+    const ssize_t count = ::read(fd.Get(), text.data(), text.size());
+    if (count < 0) {
+        WipeSecret(text.data(), text.size());
+        throw PackageError("cannot read the key file " + path + ": " + std::strerror(errno));
+    }
+    text.resize(static_cast<std::size_t>(count));
+    return text;
+}
+
+void WipeSecret(void* data, std::size_t size) {
+    explicit_bzero(data, size);
+}
+
+}  // namespace arvendel::tools

@@ -1,0 +1,21 @@
+// Windows platform code: why a file did not open.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "win32_error.h"
+
+namespace arvendel::tools {
+
+// The system's text, except for a missing file or folder: that one reads the
+// same on every version of the system.
+inline std::string OpenErrorText(DWORD error) {
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+        return "there is no such file";
+    }
+    return sequence::SystemErrorText(error);
+}
+
+}  // namespace arvendel::tools

@@ -1,0 +1,114 @@
+// Windows platform code: a package file opened for signing in place.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "open_error_text.h"
+#include "package_error.h"
+#include "wide_text.h"
+#include "win32_error.h"
+#include "writable_package_file.h"
+
+namespace arvendel::tools {
+
+namespace {
+
+using sequence::PackageError;
+using sequence::SystemErrorText;
+using sequence::UniqueHandle;
+
+// One call moves at most this much, well inside a DWORD.
+constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;
+
+OVERLAPPED At(std::uint64_t offset) {
+    OVERLAPPED position{};
+    position.Offset = static_cast<DWORD>(offset);
+    position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    return position;
+}
+
+class HandlePackageFile : public WritablePackageFile {
+  public:
+    HandlePackageFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+
+    std::uint64_t Size() const override {
+        LARGE_INTEGER size;
+        if (!GetFileSizeEx(handle_.Get(), &size)) {
+            throw PackageError("cannot examine " + path_ + ": " + SystemErrorText(GetLastError()));
+        }
+        return static_cast<std::uint64_t>(size.QuadPart);
+    }
+
+    void ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
+        auto* out = static_cast<char*>(buffer);
+        while (size > 0) {
+            OVERLAPPED position = At(offset);
+            DWORD count = 0;
+            const DWORD wanted = static_cast<DWORD>(std::min(size, kLargestTransfer));
+            if (!ReadFile(handle_.Get(), out, wanted, &count, &position) || count == 0) {
+                const DWORD error = GetLastError();
+                throw PackageError("cannot read " + path_ + ": " +
+                                   (count == 0 && (error == ERROR_HANDLE_EOF || error == 0)
+                                        ? std::string("it ended early")
+                                        : SystemErrorText(error)));
+            }
+            out += count;
+            offset += count;
+            size -= count;
+        }
+    }
+
+    void WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+        const auto* in = static_cast<const char*>(data);
+        while (size > 0) {
+            OVERLAPPED position = At(offset);
+            DWORD count = 0;
+            const DWORD wanted = static_cast<DWORD>(std::min(size, kLargestTransfer));
+            if (!WriteFile(handle_.Get(), in, wanted, &count, &position) || count == 0) {
+                throw PackageError("cannot write " + path_ + ": " +
+                                   SystemErrorText(GetLastError()));
+            }
+            in += count;
+            offset += count;
+            size -= count;
+        }
+    }
+
+    void Truncate(std::uint64_t size) override {
+        LARGE_INTEGER end;
+        end.QuadPart = static_cast<LONGLONG>(size);
+        if (!SetFilePointerEx(handle_.Get(), end, nullptr, FILE_BEGIN) ||
+            !SetEndOfFile(handle_.Get())) {
+            throw PackageError("cannot shorten " + path_ + ": " + SystemErrorText(GetLastError()));
+        }
+    }
+
+    void Sync() override {
+        if (!FlushFileBuffers(handle_.Get())) {
+            throw PackageError("cannot write " + path_ + ": " + SystemErrorText(GetLastError()));
+        }
+    }
+
+  private:
+    UniqueHandle handle_;
+    std::string path_;
+};
+
+}  // namespace
+
+std::unique_ptr<WritablePackageFile> OpenWritablePackageFile(const std::string& path) {
+    // Shared for reading only: nobody changes the package while it is signed.
+    UniqueHandle handle(CreateFileW(WideText(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr));
+    if (!handle.Valid()) {
+        throw PackageError("cannot open " + path + ": " + OpenErrorText(GetLastError()));
+    }
+    // A device name (NUL, CON, a pipe) opens too, but is no file to sign.
+    if (GetFileType(handle.Get()) != FILE_TYPE_DISK) {
+        throw PackageError(path + " is not a regular file");
+    }
+    return std::make_unique<HandlePackageFile>(handle.Release(), path);
+}
+
+}  // namespace arvendel::tools
