@@ -1,8 +1,9 @@
 // Fuzz target: ListCovers and SearchCovers of wcc_heron. The first input byte
 // is the first character of `letter`, the rest the page. Checks the bounds of
 // cover_plugin_abi.h, that all four request outputs and auxValue are written,
-// that both exports give the same, and so does the reader at every width of
-// its window tests, and the shapes of the results: a next-page address only
+// that both exports give the same, and that is what the plain reading of the
+// rules (plain_cover_list.h) gives, and the shapes of the results: a next-page
+// address only
 // where the next-page marker stands, in the list address's form with at most
 // five characters of page number; cover records of five fields, only the last
 // possibly cut short after its title.
@@ -11,10 +12,10 @@
 #include <string>
 #include <string_view>
 
-#include "cover_list_parser.h"
 #include "cover_plugin_abi.h"
 #include "fuzz_check.h"
 #include "output_buffer.h"
+#include "plain_cover_list.h"
 
 namespace {
 
@@ -65,17 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz::Page page(data + 1, size - 1);
     const ListResult listed = CallList(ListCovers, page, letter.c_str());
     FUZZ_CHECK(CallList(SearchCovers, page, letter.c_str()) == listed);
-    // Every width of the reader's window tests reads the page alike.
-    for (heron::CoverScan scan :
-         {heron::CoverScan::Avx2, heron::CoverScan::Sse2, heron::CoverScan::Bytes}) {
-        const auto withScan = [scan](const char* text, const char* first, char* coverList,
-                                     char* url, std::int32_t* verb, char* headers, char* body,
-                                     std::int32_t* auxValue) {
-            return heron::ParseCoverList(GetHost(), text, first, coverList, url, verb, headers,
-                                         body, auxValue, scan);
-        };
-        FUZZ_CHECK(CallList(withScan, page, letter.c_str()) == listed);
-    }
+    const heron::testing::Reference plain =
+        heron::testing::ReadPlainly(GetHost(), page.view(), UpperCase(letter.c_str()[0]));
+    FUZZ_CHECK(listed.coverList == plain.coverList);
+    FUZZ_CHECK(listed.url == plain.url);
 
     const std::string_view text = page.view();
     if (!listed.url.empty()) {

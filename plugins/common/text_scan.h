@@ -11,8 +11,6 @@
 
 namespace plugins {
 
-inline constexpr std::size_t kNotFound = std::string_view::npos;
-
 // Position of the first `marker` that begins at or after `from`; kNotFound if
 // none (also when `from` lies past the end).
 inline std::size_t FindFrom(std::string_view text, std::string_view marker, std::size_t from) {
@@ -23,7 +21,7 @@ inline std::size_t FindFrom(std::string_view text, std::string_view marker, std:
 // none. The match itself may run past `limit`; nothing past the text is read.
 inline std::size_t FindStartingBefore(std::string_view text, std::string_view marker,
                                       std::size_t from, std::size_t limit) {
-    return FindMarkerBefore(text, marker, from, limit);
+    return FindMarker(text, marker, from, limit);
 }
 
 // Presence test over the whole text, header block included.

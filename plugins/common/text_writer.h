@@ -1,7 +1,8 @@
 // Writes one output text straight into a caller's buffer. The buffer is
 // NUL-terminated from construction on and after every change, so a parser
-// that returns early leaves a valid text. The caller's buffer must have room
-// for what the export's contract says it may write; nothing here can check it.
+// that returns early leaves a valid text, and nothing but a NUL is ever
+// written past the text's end. The caller's buffer must have room for what the export's
+// contract says it may write; nothing here can check it.
 #pragma once
 
 #include <cstddef>
@@ -27,26 +28,12 @@ class TextWriter {
         buffer_[length_++] = character;
         buffer_[length_] = '\0';
     }
-    // Removes the last character, if there is one.
+    // Removes the last character, if there is one. The NUL that ended the text
+    // stays behind the new one until the text grows again.
     void DropLast() {
         if (length_ > 0) {
             buffer_[--length_] = '\0';
         }
-    }
-    // Cuts the text back to `length` characters (no-op if it is shorter).
-    void Truncate(std::size_t length) {
-        if (length < length_) {
-            length_ = length;
-            buffer_[length_] = '\0';
-        }
-    }
-    // For a rule that copies in bulk: it writes into data() from length() on,
-    // never past the room the caller's contract gives the output, and then
-    // sets the text's new length with EndBulkWrite, which writes the one NUL.
-    char* data() const { return buffer_; }
-    void EndBulkWrite(std::size_t length) {
-        length_ = length;
-        buffer_[length_] = '\0';
     }
     std::size_t length() const { return length_; }
     bool empty() const { return length_ == 0; }

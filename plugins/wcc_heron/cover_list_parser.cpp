@@ -1,85 +1,133 @@
 #include "cover_list_parser.h"
 
-#include "cover_reader.h"
 #include "cover_requests.h"
 #include "heron_markup.h"
-#include "scan_lanes.h"
+#include "text_scan.h"
 #include "text_writer.h"
 
 namespace heron {
 
 namespace {
 
-// The text in [begin, end); empty when the stretch is empty or reversed.
-std::string_view Stretch(std::string_view page, std::size_t begin, std::size_t end) {
-    if (begin >= end || end > page.size()) {
-        return {};
-    }
-    return page.substr(begin, end - begin);
-}
+using plugins::FindStartingBefore;
+using plugins::kNotFound;
+using plugins::Slice;
+using plugins::TextWriter;
+
+constexpr char kSeparator = '\x01';
 
 // The next list page: the number between "page=" and the closing quote of the
 // link that ends at the next-page marker. It stands in the 10 characters before
 // that quote; a marker too near the start of the page, or without "page" in
 // that stretch, leads nowhere.
 void WriteNextPage(std::string_view page, std::string_view host, const char* letter, char* url) {
-    std::size_t quote = kNextPageMarker.Find(page, 0);
+    const std::size_t quote = plugins::FindFrom(page, kNextPageMarker, 0);
     if (quote == kNotFound || quote < kPageNumberWindow) {
         return;
     }
-    std::size_t key = kPageWord.Find(page, quote - kPageNumberWindow, quote);
+    const std::size_t key = FindStartingBefore(page, kPageWord, quote - kPageNumberWindow, quote);
     // "page" directly before the quote has no "=" and no number after it.
     if (key == kNotFound || key + kPageNumberSkip > quote) {
         return;
     }
-    plugins::TextWriter address(url);
+    TextWriter address(url);
     WriteListAddress(address, host, letter);
     address.Append(kPageKey);
-    address.Append(Stretch(page, key + kPageNumberSkip, quote));
+    address.Append(Slice(page, key + kPageNumberSkip, quote));
 }
 
-// The reader with the widest window tests that the build (and, for AVX2 and
-// AVX-512, the processor) has. The AVX2 and AVX-512 copies are each compiled
-// for their instructions as one function, everything they call taken in, and
-// run only on a processor that has them.
-#if defined(HERON_AVX512_LANES)
-[[gnu::flatten]] HERON_AVX512_TARGET void ReadCoversAvx512(std::string_view page,
-                                                           std::string_view host, char* coverList) {
-    CoverReader<Avx512Lanes>(page, host, coverList).Read();
-}
-#endif
-#if defined(HERON_AVX2_LANES)
-[[gnu::flatten]] __attribute__((target("avx2"))) void ReadCoversAvx2(std::string_view page,
-                                                                     std::string_view host,
-                                                                     char* coverList) {
-    CoverReader<Avx2Lanes>(page, host, coverList).Read();
-}
-#endif
-
-#if defined(__SSE2__)
-using VectorLanes = Sse2Lanes;
-#else
-using VectorLanes = ScalarLanes;
-#endif
-
-void ReadCovers(std::string_view page, std::string_view host, char* coverList, CoverScan scan) {
-#if defined(HERON_AVX512_LANES)
-    if (scan == CoverScan::Fastest && __builtin_cpu_supports("avx512f") &&
-        __builtin_cpu_supports("avx512bw")) {
-        ReadCoversAvx512(page, host, coverList);
-        return;
+// The first view link that begins in [from, limit): its head, then the host
+// and its tail right after it.
+std::size_t FindViewLink(std::string_view page, const ViewLink& link, std::size_t from,
+                         std::size_t limit) {
+    for (std::size_t at = FindStartingBefore(page, ViewLink::kHead, from, limit); at != kNotFound;
+         at = FindStartingBefore(page, ViewLink::kHead, at + 1, limit)) {
+        const std::string_view rest = Slice(page, at + ViewLink::kHead.size(), at + link.size);
+        if (rest.size() == link.host.size() + ViewLink::kTail.size() &&
+            rest.starts_with(link.host) && rest.ends_with(ViewLink::kTail)) {
+            return at;
+        }
     }
-#endif
-#if defined(HERON_AVX2_LANES)
-    if ((scan == CoverScan::Fastest || scan == CoverScan::Avx2) && __builtin_cpu_supports("avx2")) {
-        ReadCoversAvx2(page, host, coverList);
-        return;
+    return kNotFound;
+}
+
+// One cover, from its table marker at `table` up to `end`, where the next one
+// begins (or the page ends). Appends its title and, when the cover has all its
+// pieces, its four scan fields; returns false when it lacks one, which ends
+// the list.
+bool ReadCover(std::string_view page, const ViewLink& link, std::size_t table, std::size_t end,
+               TextWriter& out) {
+    const std::size_t title = FindStartingBefore(page, kTitleStart, table, end);
+    if (title == kNotFound) {
+        return false;
     }
-#endif
-    if (scan == CoverScan::Bytes) {
-        CoverReader<ScalarLanes>(page, host, coverList).Read();
-    } else {
-        CoverReader<VectorLanes>(page, host, coverList).Read();
+    const std::size_t titleEnd = FindStartingBefore(page, kTitleEnd, title, end);
+    if (titleEnd == kNotFound) {
+        return false;
+    }
+    // One blank before "</strong>" is not part of the title.
+    std::string_view text = Slice(page, title + kTitleStart.size(), titleEnd);
+    if (text.ends_with(' ')) {
+        text.remove_suffix(1);
+    }
+    out.Append(text);
+    out.Append(kSeparator);
+
+    // The scan cell must begin before the cover's table ends.
+    const std::size_t tableEnd = FindStartingBefore(page, kTableEnd, title, end);
+    if (tableEnd == kNotFound) {
+        return false;
+    }
+    const std::size_t cell = FindStartingBefore(page, kScanCell, title + 1, tableEnd);
+    if (cell == kNotFound) {
+        return false;
+    }
+    const std::size_t cellEnd = FindStartingBefore(page, kNextCell, cell, end);
+    if (cellEnd == kNotFound) {
+        return false;
+    }
+    // Each type word is looked for from the link of the scan before, so the
+    // links must stand in the order of the words.
+    std::size_t from = cell;
+    for (std::string_view word : kScanTypeWords) {
+        const std::size_t found = FindStartingBefore(page, word, from, cellEnd);
+        if (found != kNotFound) {
+            // The link is looked for from a fixed distance before the word,
+            // never from before the cover's table.
+            const std::size_t start = found - table > link.lookBack ? found - link.lookBack : table;
+            const std::size_t at = FindViewLink(page, link, start, end);
+            if (at == kNotFound) {
+                // No later scan of this cover can be found.
+                from = end;
+            } else {
+                // The id stops one character before "category" (the "&" of the
+                // link); with "category" right at the id's start there is
+                // nothing to take.
+                const std::size_t id = at + link.idOffset;
+                const std::size_t key = FindStartingBefore(page, kCategoryWord, id, end);
+                if (key != kNotFound && key > id) {
+                    out.Append(Slice(page, id, key - 1));
+                }
+                from = at;
+            }
+        }
+        out.Append(kSeparator);
+    }
+    return true;
+}
+
+// The covers from the first table marker on (one at the very first character
+// does not begin a cover), up to the first cover that lacks a piece.
+void ReadCovers(std::string_view page, std::string_view host, char* coverList) {
+    TextWriter out(coverList);
+    const ViewLink link(host);
+    std::size_t table = plugins::FindFrom(page, kTableMarker, 1);
+    while (table != kNotFound) {
+        const std::size_t next = plugins::FindFrom(page, kTableMarker, table + 1);
+        if (!ReadCover(page, link, table, next == kNotFound ? page.size() : next, out)) {
+            return;
+        }
+        table = next;
     }
 }
 
@@ -87,13 +135,12 @@ void ReadCovers(std::string_view page, std::string_view host, char* coverList, C
 
 bool ParseCoverList(std::string_view host, const char* page, const char* letter, char* coverList,
                     char* url, std::int32_t* verb, char* headers, char* body,
-                    std::int32_t* auxValue, CoverScan scan) {
+                    std::int32_t* auxValue) {
     plugins::ResetSiteRequest(url, verb, headers, body);
     *auxValue = 0;
-    std::string_view text(page);
+    const std::string_view text(page);
     WriteNextPage(text, host, letter, url);
-
-    ReadCovers(text, host, coverList, scan);
+    ReadCovers(text, host, coverList);
     return true;
 }
 

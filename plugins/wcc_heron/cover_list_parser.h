@@ -14,23 +14,12 @@
 
 namespace heron {
 
-// Which window tests the reader uses: the widest that the build and the
-// processor have, or, for the tests that hold each of them against the rules,
-// AVX2 (where the processor has it; else as Sse2), SSE2 (where the build has
-// it; else bytes) or bytes one at a time.
-enum class CoverScan {
-    Fastest,
-    Avx2,
-    Sse2,
-    Bytes,
-};
-
 // `coverList` receives the records (title, then the Front, Inlay, Back and CD
 // scan ids, each ended by 0x01; the last record may stop after its title),
 // ended by NUL. The request outputs receive the next list page (empty url when
 // there is none); `auxValue` is set to 0. Always true.
 bool ParseCoverList(std::string_view host, const char* page, const char* letter, char* coverList,
                     char* url, std::int32_t* verb, char* headers, char* body,
-                    std::int32_t* auxValue, CoverScan scan = CoverScan::Fastest);
+                    std::int32_t* auxValue);
 
 }  // namespace heron

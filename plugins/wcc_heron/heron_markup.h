@@ -7,8 +7,6 @@
 #include <cstddef>
 #include <string_view>
 
-#include "marker.h"
-
 namespace heron {
 
 inline constexpr std::string_view kScheme = "http://";
@@ -25,18 +23,17 @@ inline constexpr std::string_view kRefererField = "Referer: ";
 inline constexpr std::string_view kPageKey = "&page=";
 
 // List page markup.
-inline constexpr Marker kNextPageMarker{"\">Weiter ></a><br><br>"};
-inline constexpr Marker kPageWord{"page"};
-inline constexpr Marker kTableMarker{
-    "<table width=100%  align=center border=0 cellspacing=0 cellpadding=0 height=44>"};
-inline constexpr Marker kTitleStart{"<strong>"};
-inline constexpr Marker kTitleEnd{"</strong>"};
-inline constexpr Marker kTableEnd{"</table>"};
-inline constexpr Marker kScanCell{" height=20 colspan=2 align=left>"};
-inline constexpr Marker kNextCell{"<td width=120 height=23 align=right>"};
-inline constexpr Marker kCategoryWord{"category"};
-inline constexpr std::array<Marker, 4> kScanTypeWords{Marker{"Front"}, Marker{"Inlay"},
-                                                      Marker{"Back"}, Marker{"CD"}};
+inline constexpr std::string_view kNextPageMarker = "\">Weiter ></a><br><br>";
+inline constexpr std::string_view kPageWord = "page";
+inline constexpr std::string_view kTableMarker =
+    "<table width=100%  align=center border=0 cellspacing=0 cellpadding=0 height=44>";
+inline constexpr std::string_view kTitleStart = "<strong>";
+inline constexpr std::string_view kTitleEnd = "</strong>";
+inline constexpr std::string_view kTableEnd = "</table>";
+inline constexpr std::string_view kScanCell = " height=20 colspan=2 align=left>";
+inline constexpr std::string_view kNextCell = "<td width=120 height=23 align=right>";
+inline constexpr std::string_view kCategoryWord = "category";
+inline constexpr std::array<std::string_view, 4> kScanTypeWords{"Front", "Inlay", "Back", "CD"};
 
 // The page number of a next-page link stands in the 10 characters before the
 // link's closing quote, after "page" and one more character (the "=").
@@ -45,37 +42,26 @@ inline constexpr std::size_t kPageNumberSkip = 5;
 
 // View page markup: the image address begins 12 characters after the end of
 // the marker, and ends at the next double quote.
-inline constexpr Marker kEndHeader{"<!-- end header -->"};
+inline constexpr std::string_view kEndHeader = "<!-- end header -->";
 inline constexpr std::size_t kImageAddressSkip = 12;
 
 // The link to one scan's view page, "<a href=\"http://" + host + "/view.php?",
-// kept as its three pieces: nothing is built, so a list parse allocates
-// nothing whatever the length of the host name. A search tests the '?' that
-// ends it, which hardly occurs elsewhere in a list page.
-class ViewLinkMarker {
-  public:
+// kept as its pieces: nothing is built, so a list parse allocates nothing
+// whatever the length of the host name. Its length fixes two distances: the
+// scan id follows the link and "uid="; the link is looked for from 23
+// characters more than its length before the scan's type word.
+struct ViewLink {
     static constexpr std::string_view kHead = "<a href=\"http://";
     static constexpr std::string_view kTail = "/view.php?";
 
-    constexpr explicit ViewLinkMarker(std::string_view host) : host_(host) {}
+    constexpr explicit ViewLink(std::string_view siteHost)
+        : host(siteHost),
+          size(kHead.size() + host.size() + kTail.size()),
+          idOffset(size + std::string_view("uid=").size()),
+          lookBack(size + 23) {}
 
-    constexpr std::size_t size() const { return kHead.size() + host_.size() + kTail.size(); }
-    constexpr std::string_view host() const { return host_; }
-
-  private:
-    std::string_view host_;
-};
-
-// The view link marker and the two distances that its length fixes: the scan
-// id follows the marker and "uid="; the link is looked for from 23 characters
-// more than the marker before the scan's type word.
-struct ViewLink {
-    constexpr explicit ViewLink(std::string_view host)
-        : marker(host),
-          idOffset(marker.size() + std::string_view("uid=").size()),
-          lookBack(marker.size() + 23) {}
-
-    ViewLinkMarker marker;
+    std::string_view host;
+    std::size_t size;
     std::size_t idOffset;
     std::size_t lookBack;
 };

@@ -3,35 +3,30 @@
 #include <string_view>
 
 #include "heron_markup.h"
+#include "text_scan.h"
 #include "text_writer.h"
 
 namespace heron {
 
-namespace {
-
-constexpr Marker kQuote{"\""};
-
-}  // namespace
-
 bool ParseImageUrl(const char* page, char* url, std::int32_t* verb, char* headers, char* body) {
     plugins::ResetSiteRequest(url, verb, headers, body);
-    std::string_view text(page);
-    std::size_t header = kEndHeader.Find(text, 0);
-    if (header == kNotFound) {
+    const std::string_view text(page);
+    const std::size_t header = plugins::FindFrom(text, kEndHeader, 0);
+    if (header == plugins::kNotFound) {
         return false;
     }
     // The 12 characters after the marker are skipped unread, but they must be
     // there: a page that ends among them has no address.
-    std::size_t start = header + kEndHeader.size() + kImageAddressSkip;
+    const std::size_t start = header + kEndHeader.size() + kImageAddressSkip;
     if (start > text.size()) {
         return false;
     }
-    std::size_t quote = kQuote.Find(text, start);
-    if (quote == kNotFound) {
+    const std::size_t quote = plugins::FindFrom(text, "\"", start);
+    if (quote == plugins::kNotFound) {
         return false;
     }
     plugins::TextWriter address(url);
-    address.Append(text.substr(start, quote - start));
+    address.Append(plugins::Slice(text, start, quote));
     return true;
 }
 

@@ -15,11 +15,6 @@ namespace {
 
 using plugins::TextWriter;
 
-void ReadMatchList(std::string_view page, TextWriter& list) {
-    const plugins::ListScan scan = plugins::AppendLinkEntries(page, 0, kMatchEntry, list);
-    plugins::EndItemList(scan, list);
-}
-
 void ReadSongPage(std::string_view page, TextWriter& artist, TextWriter& album, TextWriter& title,
                   TextWriter& lyrics) {
     // A missing field leaves the cursor, and the next field is still looked for.
@@ -45,13 +40,12 @@ bool ReadLyricsPage(const char* page, char* artist, char* album, char* title, ch
     const std::string_view text(page);
 
     // Both markers count wherever they stand; "nothing found" comes first.
-    const plugins::MarkerPositions kinds = plugins::FindBoth(text, kNothingFound, kFirstListPage);
-    if (kinds.first != plugins::kNotFound) {
+    if (plugins::Contains(text, kNothingFound)) {
         return false;
     }
-    if (kinds.second != plugins::kNotFound) {
+    if (plugins::Contains(text, kFirstListPage)) {
         if (allowList) {
-            ReadMatchList(text, out.url);
+            plugins::AppendLinkEntries(text, 0, kMatchEntry, out.url);
         }
         return false;
     }

@@ -75,9 +75,7 @@ void ReadSearchResults(std::string_view page, std::size_t results, TextWriter& u
     const plugins::ListScan songs = plugins::AppendLinkEntries(page, results, kSongEntry, url);
     // The next-page link stands after the last song read.
     const std::size_t from = songs.entries > 0 ? songs.lastEntryBegin : results;
-    if (!plugins::AppendFinalLinkEntry(page, from, kNextPageEntry, url)) {
-        plugins::EndItemList(songs, url);
-    }
+    plugins::AppendFinalLinkEntry(page, from, kNextPageEntry, url);
 }
 
 }  // namespace
@@ -89,12 +87,11 @@ bool ReadLyricsPage(const char* page, char* artist, char* album, char* title, ch
     const std::string_view text(page);
 
     // Both markers count wherever they stand; a redirect comes first.
-    const plugins::MarkerPositions kinds = plugins::FindBoth(text, kRedirect, kPrintPage);
-    if (kinds.first != plugins::kNotFound) {
+    if (plugins::Contains(text, kRedirect)) {
         ReadRedirect(text, out.url);
         return false;
     }
-    if (kinds.second != plugins::kNotFound) {
+    if (plugins::Contains(text, kPrintPage)) {
         return ReadPrintPage(text, out.artist, out.album, out.title, out.lyrics);
     }
     const std::size_t results = plugins::FindFrom(text, kSearchResults, 0);

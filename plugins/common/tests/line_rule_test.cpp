@@ -11,6 +11,13 @@
 namespace plugins {
 namespace {
 
+// Whether `buffer`, filled with '~' before the call, holds `length` bytes of
+// text, its NUL, and nothing written after that.
+bool OnlyTextWritten(const std::string& buffer, std::size_t length) {
+    return buffer.size() > length && buffer[length] == '\0' &&
+           buffer.find_first_not_of('~', length + 1) == std::string::npos;
+}
+
 struct LineCase {
     const char* name;
     std::string text;  // the block is the whole text unless `end` says otherwise
@@ -29,6 +36,7 @@ TEST_P(AppendLinesTest, JoinsTheLinesWithTheToken) {
     AppendLines(c.text, 0, end, c.ending, lyrics);
     EXPECT_EQ(std::string(buffer.c_str()), c.lyrics);
     EXPECT_LE(lyrics.length(), c.text.size());
+    EXPECT_TRUE(OnlyTextWritten(buffer, c.lyrics.size()));
 }
 
 constexpr LineEnding kKeep = LineEnding::Keep;
@@ -52,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"DropKeepsTheLastLineWhole", "a <br />\nlast ", kDrop, "a\\par last "}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The rule as it reads, one search per line, to hold the fast copy to.
+// The rule as it reads, with std::string_view::find, to hold the writer to.
 std::string ReferenceLines(std::string_view text, std::size_t begin, std::size_t end,
                            LineEnding ending) {
     end = std::min(end, text.size());
@@ -77,7 +85,7 @@ std::string ReferenceLines(std::string_view text, std::size_t begin, std::size_t
 }
 
 // Lines of every length from 0 to 70, so that breaks begin at every offset
-// of a piece, with near-breaks ("br", "<br /"), breaks that begin in a
+// of a block of starts, with near-breaks ("br", "<br /"), breaks that begin in a
 // dropped character and a break at the very end of the text.
 std::string LongLyrics() {
     std::string text;
@@ -105,15 +113,15 @@ TEST_P(LongBlockTest, AgreesWithOneSearchPerLineForEveryBlockEnd) {
     for (std::size_t begin : {std::size_t{0}, std::size_t{1}, std::size_t{40}}) {
         for (std::size_t end = begin; end <= text.size() + 1; ++end) {
             const std::string expected = ReferenceLines(text, begin, end, GetParam());
-            // Room for the block or the output, whichever is longer, and a
-            // sentinel after it that no write may reach.
+            // Room for the block or the output, whichever is longer, and more:
+            // nothing may be written after the output's NUL.
             const std::size_t room = std::max(std::min(end, text.size()) - begin, expected.size());
             std::string buffer(room + 1 + 64, '~');
             TextWriter lyrics(buffer.data());
             AppendLines(view, begin, end, GetParam(), lyrics);
             ASSERT_EQ(std::string(buffer.c_str()), expected) << begin << ".." << end;
             ASSERT_EQ(lyrics.length(), expected.size());
-            ASSERT_EQ(buffer.substr(room + 1), std::string(64, '~')) << begin << ".." << end;
+            ASSERT_TRUE(OnlyTextWritten(buffer, expected.size())) << begin << ".." << end;
         }
     }
 }
@@ -172,12 +180,13 @@ TEST(AppendLinesUntilTest, EndsAtTheFirstEndMarker) {
         const std::string expected = c.end == kNotFound ? "<" : "<" + std::string(c.lyrics);
         EXPECT_EQ(std::string(buffer.c_str()), expected) << c.text;
         EXPECT_EQ(lyrics.length(), expected.size()) << c.text;
+        EXPECT_TRUE(OnlyTextWritten(buffer, expected.size())) << c.text;
     }
 }
 
 // Long lyrics with near-misses of the end marker, and the marker itself at
-// every position from the block's beginning on: the vector pass meets it at
-// every offset of a piece and in every state of the line under way.
+// every position from the block's beginning on: the search meets it at every
+// offset of a block of starts and in every state of the line under way.
 TEST_P(LongBlockTest, UntilAgreesWithFindingTheEndFirst) {
     constexpr std::string_view kEnd = "</span>";
     std::string lyrics = LongLyrics();
@@ -194,14 +203,15 @@ TEST_P(LongBlockTest, UntilAgreesWithFindingTheEndFirst) {
         const testsupport::GuardedText page(text);
         const std::string_view view(page.c_str(), page.size());
         const UntilResult expected = ReferenceUntil(view, kBegin, kEnd, GetParam());
-        // Room for the text from the block's beginning, and a sentinel after it.
+        // Room for the text from the block's beginning, and more: nothing may
+        // be written after the output's NUL.
         const std::size_t room = text.size() - kBegin;
         std::string buffer(room + 1 + 64, '~');
         TextWriter out(buffer.data());
         ASSERT_EQ(AppendLinesUntil(view, kBegin, kEnd, GetParam(), out), expected.end) << at;
         ASSERT_EQ(std::string(buffer.c_str()), expected.lyrics) << at;
         ASSERT_EQ(out.length(), expected.lyrics.size()) << at;
-        ASSERT_EQ(buffer.substr(room + 1), std::string(64, '~')) << at;
+        ASSERT_TRUE(OnlyTextWritten(buffer, expected.lyrics.size())) << at;
     }
 }
 

@@ -19,13 +19,20 @@ std::string Pad(std::size_t count) {
     return std::string(count, '.');
 }
 
+// Whether `buffer`, filled with '~' before the call, holds `length` bytes of
+// text, its NUL, and nothing written after that.
+bool OnlyTextWritten(const std::string& buffer, std::size_t length) {
+    return buffer.size() > length && buffer[length] == '\0' &&
+           buffer.find_first_not_of('~', length + 1) == std::string::npos;
+}
+
 struct ListCase {
     const char* name;
     std::string text;
     std::size_t from;
     std::size_t entries;
     std::size_t lastEntryBegin;
-    std::string list;  // after EndItemList
+    std::string list;
 };
 
 class AppendLinkEntriesTest : public ::testing::TestWithParam<ListCase> {};
@@ -37,8 +44,8 @@ TEST_P(AppendLinkEntriesTest, BuildsTheList) {
     const ListScan scan = AppendLinkEntries(c.text, c.from, kEntry, list);
     EXPECT_EQ(scan.entries, c.entries);
     EXPECT_EQ(scan.lastEntryBegin, c.lastEntryBegin);
-    EndItemList(scan, list);
     EXPECT_EQ(std::string(buffer.c_str()), c.list);
+    EXPECT_TRUE(OnlyTextWritten(buffer, c.list.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -56,7 +63,9 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"StartsAtFrom", "<a href=\"x1\">" + Pad(37) + "<a href=\"x2\">", 1, 1, 50, "B/x2"},
         // The step lands exactly on the end of the text.
         ListCase{"StepOntoTheEnd", "<a href=\"x1\">" + Pad(37), 0, 1, 0, "B/x1"},
-        ListCase{"TargetIsTheMarkersTailAlone", "<a href=\"x\">", 0, 1, 0, "B/x"}),
+        ListCase{"TargetIsTheMarkersTailAlone", "<a href=\"x\">", 0, 1, 0, "B/x"},
+        // Lone quotes and '>' before the close are no close.
+        ListCase{"NearMissesOfTheClose", "<a href=\"x1\"y>\"y\">", 0, 1, 0, "B/x1\"y>\"y"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppendLinkEntriesTest, OneCloseServesEveryEntryBeforeIt) {
@@ -66,11 +75,11 @@ TEST(AppendLinkEntriesTest, OneCloseServesEveryEntryBeforeIt) {
     const ListScan scan = AppendLinkEntries(text, 0, kEntry, list);
     EXPECT_EQ(scan.entries, 2u);
     EXPECT_EQ(std::string(buffer.c_str()),
-              "B/x1" + Pad(40) + "<a href=\"x2" + Pad(40) + "\x01" + "B/x2" + Pad(40) + "\x01");
+              "B/x1" + Pad(40) + "<a href=\"x2" + Pad(40) + "\x01" + "B/x2" + Pad(40));
 }
 
 // The rule as it reads, one std::string_view::find per entry and per close,
-// to hold the bulk pass to.
+// without the close kept for the markers before it.
 struct ReferenceList {
     std::size_t entries = 0;
     std::size_t lastEntryBegin = kNotFound;
@@ -85,14 +94,16 @@ ReferenceList ReadPlainly(std::string_view text, std::size_t from, const LinkEnt
         if (begin == std::string_view::npos) {
             break;
         }
-        const std::size_t close = text.find(kTagClose, begin + FindTagCloseStart(entry).offset);
+        const std::size_t close = text.find(kTagClose, begin);
         if (close == std::string_view::npos) {
             break;
         }
         const std::size_t target = begin + entry.targetOffset;
+        if (result.entries > 0) {
+            result.list += kItemSeparator;
+        }
         result.list += std::string(entry.baseAddress) +
-                       std::string(close > target ? text.substr(target, close - target) : "") +
-                       kItemSeparator;
+                       std::string(close > target ? text.substr(target, close - target) : "");
         ++result.entries;
         result.lastEntryBegin = begin;
         if (text.size() - begin < kEntryStep) {
@@ -105,9 +116,9 @@ ReferenceList ReadPlainly(std::string_view text, std::size_t from, const LinkEnt
 
 // Long lists of links at random distances, some closer than the step, with
 // targets short and long, closes near, far and missing, and near misses of
-// the marker, each cut off at points near its end: the bulk pass and the
-// plain rule that takes over from it agree with the rule as it reads, and
-// no store reaches past the room the output may take.
+// the marker, each cut off at points near its end: the list agrees with the
+// rule as it reads, fits the room of the plug-ins' contracts, and nothing is
+// written after its NUL.
 TEST(AppendLinkEntriesTest, LongListsAgreeWithThePlainReading) {
     constexpr LinkEntry kLongEntry{"<td><a class=\"link\" href=\"list?id=", 30,
                                    "http://lists.example/"};
@@ -143,15 +154,16 @@ TEST(AppendLinkEntriesTest, LongListsAgreeWithThePlainReading) {
             ASSERT_EQ(std::string(buffer.c_str()), expected.list) << page << " " << cut;
             ASSERT_EQ(scan.entries, expected.entries) << page << " " << cut;
             ASSERT_EQ(scan.lastEntryBegin, expected.lastEntryBegin) << page << " " << cut;
-            ASSERT_EQ(buffer.substr(room), std::string(64, '~')) << page << " " << cut;
+            ASSERT_LE(expected.list.size() + 1, room) << page << " " << cut;
+            ASSERT_TRUE(OnlyTextWritten(buffer, expected.list.size())) << page << " " << cut;
         }
     }
 }
 
-TEST(AppendFinalLinkEntryTest, AppendsWithoutSeparator) {
+TEST(AppendFinalLinkEntryTest, AppendsAfterASeparator) {
     std::string buffer(256, '~');
     TextWriter list(buffer.data());
-    list.Append("first\x01");
+    list.Append("first");
     EXPECT_TRUE(AppendFinalLinkEntry("..<a href=\"xyz\">", 0, kEntry, list));
     EXPECT_EQ(std::string(buffer.c_str()),
               "first\x01"
@@ -161,36 +173,32 @@ TEST(AppendFinalLinkEntryTest, AppendsWithoutSeparator) {
     EXPECT_EQ(std::string(buffer.c_str()),
               "first\x01"
               "B/xyz");
+    EXPECT_TRUE(OnlyTextWritten(buffer, 11));
 }
 
-// The close after a marker at every distance, near and far, on texts that
-// end at every point after it: always the first one string_view::find sees.
-TEST(FindTagCloseTest, AgreesWithTheDefinitionAtEveryDistance) {
-    const TagCloseStart start = FindTagCloseStart(kEntry);
-    for (std::size_t distance = 0; distance <= 80; ++distance) {
-        // A lone quote and a lone '>' before the close are no close.
-        std::string text = "..<a href=\"x" + std::string(distance, 'y') + "\">z\">";
-        if (distance >= 4) {
-            text[12] = '"';
-            text[14] = '>';
-        }
-        for (std::size_t length = 12; length <= text.size(); ++length) {
-            const testsupport::GuardedText page(std::string_view(text).substr(0, length));
-            const std::string_view view(page.c_str(), page.size());
-            ASSERT_EQ(FindTagClose(view, start, 2), view.find(kTagClose, 2))
-                << distance << " " << length;
-        }
-    }
+TEST(AppendFinalLinkEntryTest, AloneInAnEmptyList) {
+    std::string buffer(256, '~');
+    TextWriter list(buffer.data());
+    EXPECT_TRUE(AppendFinalLinkEntry("<a href=\"xyz\">", 0, kEntry, list));
+    EXPECT_EQ(std::string(buffer.c_str()), "B/xyz");
 }
 
-TEST(FindTagCloseTest, ACloseInsideTheMarkerIsTheFirst) {
+// A close inside the entry marker is the first close after its beginning.
+TEST(AppendLinkEntriesTest, ACloseInsideTheMarkerEndsTheTarget) {
     constexpr LinkEntry entry{"<a href=\"\">x", 3, "B/"};
-    const TagCloseStart start = FindTagCloseStart(entry);
-    EXPECT_TRUE(start.inMarker);
-    EXPECT_EQ(FindTagClose("..<a href=\"\">x\">", start, 2), 11u);
-    // A marker ending in the close's first character: the close may straddle it.
-    constexpr LinkEntry straddling{"<a href=\"", 8, "B/"};
-    EXPECT_EQ(FindTagClose("<a href=\">", FindTagCloseStart(straddling), 0), 8u);
+    std::string buffer(256, '~');
+    TextWriter list(buffer.data());
+    EXPECT_EQ(AppendLinkEntries("..<a href=\"\">x\">", 0, entry, list).entries, 1u);
+    EXPECT_EQ(std::string(buffer.c_str()), "B/href=\"");
+}
+
+// A marker ending in the close's first character: the close may straddle it.
+TEST(AppendLinkEntriesTest, ACloseMayBeginInTheMarkersLastCharacter) {
+    constexpr LinkEntry entry{"<a href=\"", 8, "B/"};
+    std::string buffer(256, '~');
+    TextWriter list(buffer.data());
+    EXPECT_EQ(AppendLinkEntries("<a href=\">", 0, entry, list).entries, 1u);
+    EXPECT_EQ(std::string(buffer.c_str()), "B/");
 }
 
 }  // namespace

@@ -11,9 +11,6 @@
 namespace plugins {
 namespace {
 
-// Every method of search is proved against std::string_view::find.
-class MarkerSearchTest : public ::testing::TestWithParam<SearchMethod> {};
-
 std::string RandomText(std::mt19937& random, std::size_t length, const std::string& alphabet) {
     std::string text(length, ' ');
     for (char& c : text) {
@@ -22,10 +19,51 @@ std::string RandomText(std::mt19937& random, std::size_t length, const std::stri
     return text;
 }
 
+struct FindCase {
+    const char* name;
+    std::string_view page;
+    std::size_t from;
+    std::size_t limit;
+    std::size_t expected;
+};
+
+TEST(MarkerSearchTest, HonoursStartLimitAndPageEnd) {
+    const FindCase cases[] = {
+        {"first of two", "xxabcxabc", 0, 9, 2},
+        {"from skips the first", "xxabcxabc", 3, 9, 6},
+        {"from right at a match", "xxabcxabc", 6, 9, 6},
+        {"limit admits a start just before it", "xxabcxabc", 3, 7, 6},
+        {"limit excludes a start at it", "xxabcxabc", 3, 6, kNotFound},
+        {"match may run past the limit", "xxabc", 0, 3, 2},
+        {"match cut off by the page end", "xxab", 0, 4, kNotFound},
+        {"from past the page", "abc", 4, 9, kNotFound},
+        {"from at the page end", "abc", 3, 9, kNotFound},
+        {"empty page", "", 0, 0, kNotFound},
+        {"from equal to limit", "abc", 0, 0, kNotFound},
+        {"near misses before the match", "ababxabxabcab", 0, 13, 8},
+        {"a gap breaks the marker", "ab c abc", 0, 8, 5},
+    };
+    for (const FindCase& c : cases) {
+        EXPECT_EQ(FindMarker(c.page, "abc", c.from, c.limit), c.expected) << c.name;
+    }
+}
+
+TEST(MarkerSearchTest, ProbeByteAnywhereInTheMarker) {
+    // The rare byte stands first, last and in the middle: every offset of the
+    // probe must give the marker's start.
+    for (const std::string_view marker : {"Xyyy", "yyyX", "yyXyy"}) {
+        const std::string page = "yyyyyyXyyyy";
+        const std::size_t at = FindMarker(page, marker, 0);
+        ASSERT_NE(at, kNotFound);
+        EXPECT_EQ(std::string_view(page).substr(at, marker.size()), marker);
+        EXPECT_EQ(FindMarker(page, marker, at + 1), kNotFound);
+    }
+}
+
 // Over a small alphabet, so that the probe characters match often and the
 // blockwise filter has to reject many near misses; long enough for several
-// 64-position rounds.
-TEST_P(MarkerSearchTest, LimitedSearchAgreesWithTheDefinition) {
+// blocks of starts.
+TEST(MarkerSearchTest, LimitedSearchAgreesWithTheDefinition) {
     std::mt19937 random(20261218);
     const std::string alphabet = "<>bA\"/";
     for (int round = 0; round < 600; ++round) {
@@ -36,7 +74,7 @@ TEST_P(MarkerSearchTest, LimitedSearchAgreesWithTheDefinition) {
                                       from + 70, text.size() - text.size() / 3}) {
                 const std::size_t at = std::string_view(text).find(marker, from);
                 const std::size_t expected = at < limit ? at : std::string_view::npos;
-                ASSERT_EQ(FindMarkerBefore(text, marker, from, limit, GetParam()), expected)
+                ASSERT_EQ(FindMarker(text, marker, from, limit), expected)
                     << "text \"" << text << "\" marker \"" << marker << "\" from " << from
                     << " limit " << limit;
             }
@@ -44,103 +82,78 @@ TEST_P(MarkerSearchTest, LimitedSearchAgreesWithTheDefinition) {
     }
 }
 
-TEST_P(MarkerSearchTest, FindsMatchesAtEveryOffsetOfABlock) {
-    const std::string marker = "<br />";
-    for (std::size_t at = 0; at < 140; ++at) {
-        const std::string text = std::string(at, '<') + marker + std::string(80, '>');
-        EXPECT_EQ(FindMarkerBefore(text, marker, 0, std::string::npos, GetParam()), at);
-        EXPECT_EQ(FindMarkerBefore(text, marker, at + 1, std::string::npos, GetParam()),
-                  std::string::npos);
-        EXPECT_EQ(FindMarkerBefore(text, marker, 0, at, GetParam()), std::string::npos);
+// The first start in [from, limit) where the whole marker fits, found the
+// slow way.
+std::size_t NaiveFind(std::string_view page, std::string_view marker, std::size_t from,
+                      std::size_t limit) {
+    for (std::size_t start = from; start < limit && start + marker.size() <= page.size(); ++start) {
+        if (page.substr(start, marker.size()) == marker) {
+            return start;
+        }
     }
+    return kNotFound;
 }
 
-// Every visit resumes where the visitor says: inside a block already tested,
-// and beyond it.
-TEST_P(MarkerSearchTest, VisitsResumeWhereTheVisitorSays) {
-    std::mt19937 random(1812);
-    for (int round = 0; round < 200; ++round) {
-        const std::string text = RandomText(random, 300, "ab.");
-        for (std::size_t step : {1u, 2u, 3u, 7u, 40u, 50u, 70u}) {
-            std::vector<std::size_t> visited;
-            ForEachMarker(
-                text, "ab", 3, 250,
-                [&](std::size_t at) {
-                    visited.push_back(at);
-                    return at + step;
-                },
-                GetParam());
-            std::vector<std::size_t> expected;
-            for (std::size_t at = text.find("ab", 3); at < 250; at = text.find("ab", at + step)) {
-                expected.push_back(at);
-            }
-            ASSERT_EQ(visited, expected) << text << " step " << step;
+TEST(MarkerSearchTest, AgreesWithAPlainSearchForEveryKindOfProbe) {
+    // Pages over a small alphabet, so that markers and near misses abound, of
+    // lengths around the block size of the search; every kind of probe byte
+    // (rare and common), probes at either end and in the middle.
+    const std::string_view markers[] = {
+        "a", "ab", "Ab", "b a", "<ab?a", "abaab", "a<a<a<a<a<a<a<a<a<b"};
+    std::mt19937 random(20261218);
+    const std::string alphabet = "ab <?A";
+    for (int round = 0; round < 3000; ++round) {
+        const std::string page = RandomText(random, random() % 90, alphabet);
+        const std::size_t from = random() % (page.size() + 2);
+        const std::size_t limit = from + random() % (page.size() + 3);
+        for (const std::string_view marker : markers) {
+            ASSERT_EQ(FindMarker(page, marker, from, limit), NaiveFind(page, marker, from, limit))
+                << "page '" << page << "' marker '" << marker << "' from " << from << " limit "
+                << limit;
         }
     }
 }
 
-TEST_P(MarkerSearchTest, StopsWhenTold) {
-    const std::string text(200, 'a');
-    int visits = 0;
-    ForEachMarker(
-        text, "aa", 0, std::string::npos,
-        [&](std::size_t at) {
-            ++visits;
-            return at == 100 ? kStopScan : at + 1;
-        },
-        GetParam());
-    EXPECT_EQ(visits, 101);
+TEST(MarkerSearchTest, FindsMatchesAtEveryOffsetOfABlock) {
+    const std::string marker = "<br />";
+    for (std::size_t at = 0; at < 140; ++at) {
+        const std::string text = std::string(at, '<') + marker + std::string(80, '>');
+        EXPECT_EQ(FindMarker(text, marker, 0), at);
+        EXPECT_EQ(FindMarker(text, marker, at + 1), kNotFound);
+        EXPECT_EQ(FindMarker(text, marker, 0, at), kNotFound);
+    }
 }
 
 // The blockwise loads never reach past the text's NUL.
-TEST_P(MarkerSearchTest, ReadsNothingPastTheText) {
+TEST(MarkerSearchTest, ReadsNothingPastTheText) {
     const std::string page = std::string(150, '<') + "<br /";
     for (std::size_t length = 0; length <= page.size(); ++length) {
         const testsupport::GuardedText guarded(std::string_view(page).substr(0, length));
         const std::string_view text(guarded.c_str(), guarded.size());
-        EXPECT_EQ(FindMarkerBefore(text, "<br />", 0, std::string::npos, GetParam()),
-                  std::string::npos);
-        EXPECT_EQ(FindMarkerBefore(text, "<<", 0, std::string::npos, GetParam()),
-                  length >= 2 ? 0 : std::string::npos);
-        EXPECT_EQ(FindMarkerBefore(text, "</", 0, std::string::npos, GetParam()),
-                  std::string::npos);
+        EXPECT_EQ(FindMarker(text, "<br />", 0), kNotFound);
+        EXPECT_EQ(FindMarker(text, "<<", 0), length >= 2 ? 0 : kNotFound);
+        EXPECT_EQ(FindMarker(text, "</", 0), kNotFound);
     }
 }
 
 // A search bounded by a limit reads no further than an occurrence beginning
 // before the limit could reach, however long the text goes on: the view here
 // runs past the readable bytes, so any read beyond that point faults.
-TEST_P(MarkerSearchTest, LimitedSearchReadsNothingPastItsLimit) {
+TEST(MarkerSearchTest, LimitedSearchReadsNothingPastItsLimit) {
     const std::string marker = "<br />";
     for (std::size_t length = marker.size(); length <= 200; ++length) {
         const testsupport::GuardedText guarded(std::string(length, '<'));
         const std::string_view longerThanMemory(guarded.c_str(), guarded.size() + 4096);
         const std::size_t limit = length - marker.size() + 1;
-        EXPECT_EQ(FindMarkerBefore(longerThanMemory, marker, 0, limit, GetParam()),
-                  std::string::npos);
-        EXPECT_EQ(FindMarkerBefore(longerThanMemory, marker, limit / 2, limit, GetParam()),
-                  std::string::npos);
+        EXPECT_EQ(FindMarker(longerThanMemory, marker, 0, limit), kNotFound);
+        EXPECT_EQ(FindMarker(longerThanMemory, marker, limit / 2, limit), kNotFound);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, MarkerSearchTest,
-                         ::testing::Values(SearchMethod::Fastest, SearchMethod::Vector16,
-                                           SearchMethod::Plain),
-                         [](const auto& info) {
-                             switch (info.param) {
-                                 case SearchMethod::Fastest:
-                                     return "Fastest";
-                                 case SearchMethod::Vector16:
-                                     return "Vector16";
-                                 default:
-                                     return "Plain";
-                             }
-                         });
-
-// Long texts, so that searches run through many 128-position rounds, with
-// and without a rare probe character to filter on, the markers placed at
-// every offset of a round and cut off at the text's end.
-TEST(LongSearchTest, RoundsAgreeWithTheDefinition) {
+// Long texts, so that searches run through many blocks, with and without a
+// rare probe character, the markers placed at every offset of a block and
+// cut off at the text's end.
+TEST(MarkerSearchTest, LongTextsAgreeWithTheDefinition) {
     std::mt19937 random(18122026);
     for (const std::string alphabet : {"<>bA\"/", "<>ab\"/ ", "Aa"}) {
         for (int round = 0; round < 40; ++round) {
@@ -157,47 +170,19 @@ TEST(LongSearchTest, RoundsAgreeWithTheDefinition) {
     }
 }
 
-// Both markers found in one pass: each where a search of its own finds it,
-// whichever comes first, however far apart, and when either is missing.
-TEST(FindBothTest, AgreesWithTwoSearches) {
-    std::mt19937 random(1812);
-    const std::string filler = "<a href=\"x\">ab</a> ";
-    for (int round = 0; round < 300; ++round) {
-        std::string text;
-        const std::size_t length = random() % 3000;
-        while (text.size() < length) {
-            text += filler;
-        }
-        const std::string first = round % 3 == 0 ? "302 Found" : "<b>x</b>";
-        const std::string second = "<link rel=\"print\">";
-        for (const std::string& marker : {first, second}) {
-            if (random() % 4 != 0) {
-                text.insert(random() % (text.size() + 1), marker);
-            }
-        }
-        const testsupport::GuardedText page(text);
-        const std::string_view view(page.c_str(), page.size());
-        const MarkerPositions found = FindBoth(view, first, second);
-        ASSERT_EQ(found.first, view.find(first)) << round;
-        ASSERT_EQ(found.second, view.find(second)) << round;
-    }
-    EXPECT_EQ(FindBoth("", "ab", "cd").first, std::string_view::npos);
-    EXPECT_EQ(FindBoth("ab", "abc", "b").second, 1u);
-}
-
 TEST(ChooseProbesTest, PrefersTheLeastCommonCharacters) {
-    // Capitals and rare letters over markup, lower case, digits and the
-    // characters of addresses.
+    // A capital first, then the last of the equally rare digits and letters.
     constexpr auto redirect = detail::ChooseProbes("302 Found");
-    static_assert(redirect.first == 0 && redirect.second == 4);
+    static_assert(redirect.first == 4 && redirect.second == 6);
+    // A capital, then a rare letter, over punctuation, markup and the rest.
     constexpr auto print = detail::ChooseProbes("<link href=\"Print.css\">");
-    static_assert(print.first == 4 && print.second == 12);
-    // Only markup: its first and last character.
+    static_assert(print.first == 12 && print.second == 4);
+    // Only markup: its last two characters.
     constexpr auto close = detail::ChooseProbes("\">");
-    static_assert(close.first == 0 && close.second == 1);
-    // One least common character and the least common of the rest.
-    constexpr auto lineBreak = detail::ChooseProbes("<Br />");
-    static_assert(lineBreak.first == 1 && lineBreak.second == 2);
+    static_assert(close.first == 1 && close.second == 0);
+    // One byte: the same offset twice.
+    constexpr auto quote = detail::ChooseProbes("\"");
+    static_assert(quote.first == 0 && quote.second == 0);
     SUCCEED();
 }
 

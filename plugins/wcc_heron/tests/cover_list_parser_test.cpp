@@ -255,7 +255,7 @@ TEST(CoverListParserTest, NextPageAndCoversAreIndependent) {
 
 TEST(CoverListParserTest, ViewLinkDistancesFollowTheHostName) {
     // Marker "<a href=\"http://" + host + "/view.php?": 26 more than the host.
-    EXPECT_EQ(ViewLink(kHost16).marker.size(), 42u);
+    EXPECT_EQ(ViewLink(kHost16).size, 42u);
     EXPECT_EQ(ViewLink(kHost16).idOffset, 46u);
     EXPECT_EQ(ViewLink(kHost16).lookBack, 65u);
     EXPECT_EQ(ViewLink(kHost30).idOffset, 60u);

@@ -47,14 +47,11 @@ TEST(CoverListAllocationTest, AParseAllocatesNothing) {
         char body[8];
         std::int32_t verb = 0;
         std::int32_t auxValue = 0;
-        for (CoverScan scan :
-             {CoverScan::Fastest, CoverScan::Avx2, CoverScan::Sse2, CoverScan::Bytes}) {
-            const std::size_t before = allocations;
-            ParseCoverList(host, page.c_str(), "a", coverList.data(), url.data(), &verb, headers,
-                           body, &auxValue, scan);
-            EXPECT_EQ(allocations, before) << host.size() << "-character host";
-            EXPECT_EQ(std::string(coverList.c_str()), testing::kTwoCoverRecords);
-        }
+        const std::size_t before = allocations;
+        ParseCoverList(host, page.c_str(), "a", coverList.data(), url.data(), &verb, headers, body,
+                       &auxValue);
+        EXPECT_EQ(allocations, before) << host.size() << "-character host";
+        EXPECT_EQ(std::string(coverList.c_str()), testing::kTwoCoverRecords);
     }
 }
 

@@ -21,9 +21,10 @@ struct Reference {
 };
 
 inline Reference ReadPlainly(std::string_view host, std::string_view page, char pattern) {
-    // The first start in [from, limit).
+    // The first start in [from, limit), looked for only where one can stand.
     auto find = [&](std::string_view marker, std::size_t from, std::size_t limit) {
-        std::size_t at = from > page.size() ? npos : page.find(marker, from);
+        const std::size_t reach = limit == npos ? npos : limit + marker.size() - 1;
+        std::size_t at = from > page.size() ? npos : page.substr(0, reach).find(marker, from);
         return at < limit ? at : npos;
     };
     Reference result;

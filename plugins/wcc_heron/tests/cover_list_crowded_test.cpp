@@ -1,10 +1,7 @@
-// The list reader runs on window tests of four widths (bytes, SSE2, and AVX2
-// and AVX-512 where the processor has them). Here every width must give
-// exactly what the others give, and what the plain rules give, on pages whose
-// covers are cut short, crowded with markers and near misses, with view links
-// that share their text, and placed so that the page's NUL is the last
-// readable byte: the window and tail arithmetic differs per width, and a read
-// past the page faults.
+// The list reader must give what the plain rules give on pages whose covers
+// are cut short, crowded with markers and near misses, with view links that
+// share their text, each placed so that the page's NUL is the last readable
+// byte: a read past the page faults.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -25,32 +22,16 @@ using plugins::testsupport::GuardedText;
 using testing::CallList;
 using testing::ListOutputs;
 
-constexpr CoverScan kScans[] = {CoverScan::Fastest, CoverScan::Avx2, CoverScan::Sse2,
-                                CoverScan::Bytes};
-
-ListOutputs ListWith(std::string_view host, const char* page, CoverScan scan,
-                     std::size_t listSize) {
-    return CallList(
-        [&](const char* text, const char* first, char* coverList, char* url, std::int32_t* verb,
-            char* headers, char* body, std::int32_t* auxValue) {
-            return ParseCoverList(host, text, first, coverList, url, verb, headers, body, auxValue,
-                                  scan);
-        },
-        page, "b", listSize);
-}
-
-// Parses `page` placed against a guard page with every scan and expects one
-// and the same result from all of them; returns it.
-ListOutputs ExpectSameWithEveryScan(std::string_view host, std::string_view page) {
+// Parses `page` placed against a guard page.
+ListOutputs ListGuarded(std::string_view host, std::string_view page) {
     const GuardedText text(page);
-    const std::size_t listSize = 5 * page.size() + 1;
-    const ListOutputs first = ListWith(host, text.c_str(), kScans[0], listSize);
-    for (CoverScan scan : kScans) {
-        const ListOutputs out = ListWith(host, text.c_str(), scan, listSize);
-        EXPECT_EQ(out.coverList, first.coverList) << "scan " << static_cast<int>(scan);
-        EXPECT_EQ(out.url, first.url) << "scan " << static_cast<int>(scan);
-    }
-    return first;
+    return CallList(
+        [&](const char* guarded, const char* first, char* coverList, char* url, std::int32_t* verb,
+            char* headers, char* body, std::int32_t* auxValue) {
+            return ParseCoverList(host, guarded, first, coverList, url, verb, headers, body,
+                                  auxValue);
+        },
+        text.c_str(), "b", 5 * page.size() + 1);
 }
 
 // The cover records by the plain rules (the next-page address is left to
@@ -133,7 +114,7 @@ class CrowdedPageMaker {
     std::string host_;
 };
 
-TEST(CoverScanMethodsTest, EveryScanReadsCrowdedAndTruncatedPagesAlike) {
+TEST(CoverListCrowdedTest, CrowdedAndTruncatedPagesReadAsThePlainRulesRead) {
     const std::string hosts[] = {"covers.example.o", "h", std::string(70, 'w'),
                                  "x/view.php?<a href=\"http://x"};
     std::mt19937 random(20261218);
@@ -148,7 +129,7 @@ TEST(CoverScanMethodsTest, EveryScanReadsCrowdedAndTruncatedPagesAlike) {
         }
         for (std::size_t length : lengths) {
             const std::string cut = page.substr(0, length);
-            const ListOutputs out = ExpectSameWithEveryScan(host, cut);
+            const ListOutputs out = ListGuarded(host, cut);
             EXPECT_EQ(out.coverList, PlainCoverList(host, cut));
             withIds += out.coverList.find_first_of("0123456789") != std::string::npos;
         }
@@ -159,7 +140,7 @@ TEST(CoverScanMethodsTest, EveryScanReadsCrowdedAndTruncatedPagesAlike) {
     EXPECT_GT(withIds, 300);
 }
 
-TEST(CoverScanMethodsTest, LinksThatShareTheirText) {
+TEST(CoverListCrowdedTest, LinksThatShareTheirText) {
     // With this host the view link marker ends the way it begins, so two
     // links may overlap: the search for a scan's link, which may begin
     // inside the link before, must still find a link that begins inside it.
@@ -182,34 +163,31 @@ TEST(CoverScanMethodsTest, LinksThatShareTheirText) {
         const std::string page =
             testing::ListPage(std::string(testing::kTableOpen) + "<strong>T</strong>" + cell +
                               scans + next + "</table>");
-        EXPECT_EQ(ExpectSameWithEveryScan(host, page).coverList, PlainCoverList(host, page))
-            << page;
+        EXPECT_EQ(ListGuarded(host, page).coverList, PlainCoverList(host, page)) << page;
         if (HasFailure()) {
             FAIL() << "round " << round;
         }
     }
 }
 
-TEST(CoverScanMethodsTest, EveryPrefixOfADensePageAlike) {
+TEST(CoverListCrowdedTest, EveryPrefixOfADensePageAsThePlainRulesRead) {
     // Three covers, one lacking scans: every prefix moves the page's end
-    // across each window and stride of each width.
+    // across every piece of every cover.
     const std::string host = "www.heron-covers.example";
     const std::string page = testing::ListPage(
         testing::TwoCovers(host) + testing::CoverTable(host, "Anastacia", {"31", "32", "33", "34"}),
         testing::NextPageLink(host, "2"));
     for (std::size_t length = 0; length <= page.size(); ++length) {
-        ExpectSameWithEveryScan(host, std::string_view(page).substr(0, length));
-        if (HasFailure()) {
-            FAIL() << "prefix of " << length;
-        }
+        const std::string_view prefix = std::string_view(page).substr(0, length);
+        ASSERT_EQ(ListGuarded(host, prefix).coverList, PlainCoverList(host, prefix))
+            << "prefix of " << length;
     }
-    EXPECT_EQ(ExpectSameWithEveryScan(host, page).coverList,
-              std::string(testing::kTwoCoverRecords) +
-                  "Anastacia\x01"
-                  "31\x01"
-                  "32\x01"
-                  "33\x01"
-                  "34\x01");
+    EXPECT_EQ(ListGuarded(host, page).coverList, std::string(testing::kTwoCoverRecords) +
+                                                     "Anastacia\x01"
+                                                     "31\x01"
+                                                     "32\x01"
+                                                     "33\x01"
+                                                     "34\x01");
 }
 
 }  // namespace
