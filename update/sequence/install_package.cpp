@@ -2,11 +2,14 @@
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "entry_extractor.h"
 #include "package_file.h"
+#include "package_error.h"
 #include "package_signature.h"
+#include "release_record.h"
 #include "ui_strings.h"
 #include "zip_reader.h"
 
@@ -20,6 +23,19 @@ void ShowText(const UpdateJob& job, window::UiStringId id) {
     }
 }
 
+// Only the installation writes the record; an entry of that name would be
+// overwritten by it, or keep it from being written. Refused before anything
+// is extracted.
+void RequireNoEntryNamedLikeTheRecord(const ZipArchive& archive) {
+    for (std::size_t index = 0; index < archive.EntryCount(); ++index) {
+        if (EntryClaimsName(archive.Entry(index), kReleaseRecordName)) {
+            throw PackageError("damaged package: the entry \"" + archive.Entry(index).name +
+                               "\" takes the name of the release record " +
+                               std::string(kReleaseRecordName));
+        }
+    }
+}
+
 }  // namespace
 
 bool InstallPackage(UpdateJob* job, std::string_view packageKey, std::string* failureReason) {
@@ -29,8 +45,18 @@ bool InstallPackage(UpdateJob* job, std::string_view packageKey, std::string* fa
         // is what gets installed.
         std::unique_ptr<ByteSource> package = OpenPackageFile(job->packagePath);
         const EndRecord endRecord = FindEndRecord(*package);
-        VerifyPackageSignature(*package, endRecord, packageKey);
+        const ReleaseNumber release = VerifyPackageSignature(*package, endRecord, packageKey);
+        const std::optional<ReleaseNumber> installed = ReadReleaseRecord(job->programFolder);
+        if (installed && release < *installed) {
+            // It can never be installed: the next run must not try it again.
+            package.reset();
+            RemovePackageFile(job->packagePath);
+            throw PackageError("the package holds release " + FormatRelease(release) +
+                               ", older than the installed " + FormatRelease(*installed) +
+                               "; it was deleted");
+        }
         ZipArchive archive(*package, endRecord);
+        RequireNoEntryNamedLikeTheRecord(archive);
 
         window::ProgressBar* progressBar = job->progressBar;
         if (progressBar != nullptr) {
@@ -45,6 +71,7 @@ bool InstallPackage(UpdateJob* job, std::string_view packageKey, std::string* fa
                 progressBar->SetPosition(static_cast<std::uint32_t>(index + 1));
             }
         }
+        WriteReleaseRecord(job->programFolder, release);
         package.reset();
         RemovePackageFile(job->packagePath);
     } catch (const std::exception& error) {

@@ -43,24 +43,41 @@ std::optional<PublicKey> ParsePublicKey(std::string_view hexDigits) {
     return key;
 }
 
-std::optional<Signature> ParseSignatureComment(std::string_view comment) {
-    if (comment.size() != kSignatureCommentLength || !comment.starts_with(kSignaturePrefix)) {
+std::optional<SignatureComment> ParseSignatureComment(std::string_view comment) {
+    if (!comment.starts_with(kSignaturePrefix) || comment.size() < kSignatureDigits + 1) {
         return std::nullopt;
     }
-    const auto bytes = ParseHex(comment.substr(kSignaturePrefix.size()), Signature{}.size());
+    const std::size_t digitsAt = comment.size() - kSignatureDigits;
+    if (digitsAt - 1 < kSignaturePrefix.size() || comment[digitsAt - 1] != ' ') {
+        return std::nullopt;
+    }
+    const std::string_view releaseText =
+        comment.substr(kSignaturePrefix.size(), digitsAt - 1 - kSignaturePrefix.size());
+    const auto release = ParseRelease(releaseText);
+    // Only the one text of each release: the signed bytes must be the ones
+    // the signing wrote.
+    if (!release || FormatRelease(*release) != releaseText) {
+        return std::nullopt;
+    }
+    const auto bytes = ParseHex(comment.substr(digitsAt), Signature{}.size());
     if (!bytes) {
         return std::nullopt;
     }
-    Signature signature{};
-    std::copy(bytes->begin(), bytes->end(), signature.begin());
-    return signature;
+    SignatureComment result;
+    result.release = *release;
+    std::copy(bytes->begin(), bytes->end(), result.signature.begin());
+    return result;
 }
 
-std::string FormatSignatureComment(const Signature& signature) {
-    return std::string(kSignaturePrefix) + FormatHex(signature);
+std::string SignedCommentText(const ReleaseNumber& release) {
+    return std::string(kSignaturePrefix) + FormatRelease(release) + " ";
 }
 
-PackageDigest DigestPackage(ByteSource& source, const EndRecord& endRecord) {
+std::string FormatSignatureComment(const SignatureComment& comment) {
+    return SignedCommentText(comment.release) + FormatHex(comment.signature);
+}
+
+PackageDigest DigestPackage(ByteSource& source, std::uint64_t signedSize) {
     EnsureCryptoLibrary();
     gcry_md_hd_t handle = nullptr;
     const gcry_error_t error = gcry_md_open(&handle, GCRY_MD_SHA512, 0);
@@ -69,9 +86,9 @@ PackageDigest DigestPackage(ByteSource& source, const EndRecord& endRecord) {
     }
     DigestHandle digest(handle);
     std::vector<unsigned char> block(kDigestBlock);
-    for (std::uint64_t offset = 0; offset < endRecord.commentOffset;) {
-        const std::size_t size = static_cast<std::size_t>(
-            std::min<std::uint64_t>(block.size(), endRecord.commentOffset - offset));
+    for (std::uint64_t offset = 0; offset < signedSize;) {
+        const std::size_t size =
+            static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), signedSize - offset));
         source.ReadAt(offset, block.data(), size);
         gcry_md_write(digest.get(), block.data(), size);
         offset += size;
@@ -81,8 +98,8 @@ PackageDigest DigestPackage(ByteSource& source, const EndRecord& endRecord) {
     return result;
 }
 
-void VerifyPackageSignature(ByteSource& source, const EndRecord& endRecord,
-                            std::string_view packageKey) {
+ReleaseNumber VerifyPackageSignature(ByteSource& source, const EndRecord& endRecord,
+                                     std::string_view packageKey) {
     const auto key = ParsePublicKey(packageKey);
     if (!key) {
         throw PackageError("the package key is not 64 hex digits of a usable Ed25519 public key");
@@ -90,11 +107,13 @@ void VerifyPackageSignature(ByteSource& source, const EndRecord& endRecord,
     if (endRecord.comment.empty()) {
         throw PackageError("the package carries no signature");
     }
-    const auto signature = ParseSignatureComment(endRecord.comment);
-    if (!signature) {
+    const auto comment = ParseSignatureComment(endRecord.comment);
+    if (!comment) {
         throw PackageError("the package's signature is malformed");
     }
-    const Sexp data = DigestDataSexp(DigestPackage(source, endRecord));
+    const Signature& signature = comment->signature;
+    const Sexp data = DigestDataSexp(
+        DigestPackage(source, endRecord.commentOffset + endRecord.comment.size() - kSignatureDigits));
 
     gcry_sexp_t keySexp = nullptr;
     gcry_sexp_t signatureSexp = nullptr;
@@ -104,7 +123,7 @@ void VerifyPackageSignature(ByteSource& source, const EndRecord& endRecord,
     const Sexp keyHolder(keySexp);
     if (error == 0) {
         error = gcry_sexp_build(&signatureSexp, nullptr, "(sig-val (eddsa (r %b) (s %b)))", 32,
-                                signature->data(), 32, signature->data() + 32);
+                                signature.data(), 32, signature.data() + 32);
     }
     const Sexp signatureHolder(signatureSexp);
     if (error != 0) {
@@ -113,6 +132,7 @@ void VerifyPackageSignature(ByteSource& source, const EndRecord& endRecord,
     if (gcry_pk_verify(signatureSexp, data.get(), keySexp) != 0) {
         throw PackageError("the package's signature does not verify against the package key");
     }
+    return comment->release;
 }
 
 }  // namespace arvendel::sequence

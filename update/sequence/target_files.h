@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace arvendel::sequence {
 
@@ -22,6 +23,11 @@ struct EntryMetadata {
     std::uint32_t externalAttributes = 0;
     std::uint8_t hostSystem = 0;
 };
+
+// Whether the file system takes the path component `component` for the file
+// `fileName` in the same folder: the same bytes on Linux; on Windows the same
+// up to letter case and trailing dots and blanks, which it drops.
+bool NamesSameFile(std::string_view component, std::string_view fileName);
 
 // Creates the folder and its missing parents. Failures are not reported: a
 // file written into a missing folder then fails.

@@ -152,25 +152,31 @@ class StringPackage : public WritablePackage {
 
 }  // namespace
 
-void SignPackage(WritablePackage& package, const SecretKey& secretKey) {
+void SignPackage(WritablePackage& package, const SecretKey& secretKey,
+                 const ReleaseNumber& release) {
     EndRecord record = FindEndRecord(package);
     // Refuse what the installation could not read, before anything changes.
     ZipArchive archive(package, record);
     (void)archive;
 
+    // The comment-length field and the comment's text up to the digits are
+    // in place before the digest is taken: the signature covers both.
+    const std::string signedText = SignedCommentText(release);
     unsigned char length[2];
-    Store16(length, static_cast<std::uint16_t>(kSignatureCommentLength));
+    Store16(length, static_cast<std::uint16_t>(signedText.size() + kSignatureDigits));
     package.Truncate(record.commentOffset);
     package.WriteAt(record.offset + kCommentLengthField, length, sizeof length);
-    record.comment.clear();
-    const Signature signature = SignDigest(secretKey, DigestPackage(package, record));
-    const std::string comment = FormatSignatureComment(signature);
-    package.WriteAt(record.commentOffset, comment.data(), comment.size());
+    package.WriteAt(record.commentOffset, signedText.data(), signedText.size());
+    const Signature signature =
+        SignDigest(secretKey, DigestPackage(package, record.commentOffset + signedText.size()));
+    const std::string digits = FormatHex(signature);
+    package.WriteAt(record.commentOffset + signedText.size(), digits.data(), digits.size());
 }
 
-std::string SignArchive(std::string archive, const SecretKey& secretKey) {
+std::string SignArchive(std::string archive, const SecretKey& secretKey,
+                        const ReleaseNumber& release) {
     StringPackage package(archive);
-    SignPackage(package, secretKey);
+    SignPackage(package, secretKey, release);
     return archive;
 }
 

@@ -13,6 +13,7 @@
 
 #include "byte_source.h"
 #include "package_signature.h"
+#include "release_number.h"
 
 namespace arvendel::sequence {
 
@@ -34,13 +35,15 @@ class WritablePackage : public ByteSource {
 };
 
 // Replaces the archive comment (an older signature or anything else) by a
-// signature made with `secretKey`. PackageError, with the file unchanged,
-// when it is not a ZIP archive whose central directory the installation could
-// read.
-void SignPackage(WritablePackage& package, const SecretKey& secretKey);
+// signature of the package as `release`, made with `secretKey`. PackageError,
+// with the file unchanged, when it is not a ZIP archive whose central
+// directory the installation could read.
+void SignPackage(WritablePackage& package, const SecretKey& secretKey,
+                 const ReleaseNumber& release);
 
 // The same for an archive held in memory: `archive` with its comment replaced
 // by the signature.
-std::string SignArchive(std::string archive, const SecretKey& secretKey);
+std::string SignArchive(std::string archive, const SecretKey& secretKey,
+                        const ReleaseNumber& release);
 
 }  // namespace arvendel::sequence

@@ -1,11 +1,12 @@
-// The installation step against packages on disk: one table of cases, each
+// The installation step against packages on disk: tables of cases, each
 // checking the status texts, the recorded window operations, the program
-// folder's files and the package afterwards.
+// folder's files (the release record among them) and the package afterwards.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <optional>
+#include <tuple>
 
 #include "install_package.h"
 #include "target_files.h"
@@ -84,10 +85,15 @@ struct InstallCase {
     // Entries extracted before the failure (all of them on success).
     int extracted;
     bool success;
+    // The program folder afterwards; after a success it holds the record of
+    // kTestRelease too unless this names a record.
     Files after;
     // Part of the failure's reason, to make sure the case failed for its own
     // cause and not another.
     std::string reason;
+    // The failed installation deleted the package (it was older than the
+    // installed release).
+    bool packageDeleted = false;
 };
 
 void PrintTo(const InstallCase& testCase, std::ostream* out) {
@@ -426,6 +432,105 @@ std::vector<InstallCase> Cases() {
     return cases;
 }
 
+constexpr const char* kRecord = "Arvendel.release";
+constexpr bool kWindows = kPathSeparator == '\\';
+
+// The package of the release cases: one file, signed as `release`.
+std::function<std::optional<std::string>()> AppPackage(ReleaseNumber release,
+                                                       std::string extraEntry = "") {
+    return [release, extraEntry] {
+        ZipTestWriter writer;
+        writer.AddFile("app.dat", "new");
+        if (!extraEntry.empty()) {
+            if (extraEntry.ends_with('/')) {
+                writer.AddDirectory(extraEntry);
+            } else {
+                writer.AddFile(extraEntry, "9.9.9.9\n");
+            }
+        }
+        return Signed(writer.Build(), PublisherSecretKey(), release);
+    };
+}
+
+// The release record against the package's release: each case a program
+// folder with app.dat "old" and a record or none, and a package that brings
+// app.dat "new".
+std::vector<InstallCase> ReleaseCases() {
+    const Files old{{"app.dat", "old"}};
+    const auto with = [](Files files, const std::string& record) {
+        files[kRecord] = record;
+        return files;
+    };
+    const Files installed{{"app.dat", "new"}};
+    std::vector<InstallCase> cases;
+    cases.push_back({"NoRecord", AppPackage({{1, 2, 0, 0}}), old, 1, 1, true,
+                     with(installed, "1.2.0.0\n"), ""});
+    cases.push_back({"Newer", AppPackage({{1, 2, 4, 0}}), with(old, "1.2.3.4\n"), 1, 1, true,
+                     with(installed, "1.2.4.0\n"), ""});
+    cases.push_back({"NewerAsNumbersNotAsText", AppPackage({{1, 10, 0, 0}}),
+                     with(old, "1.9.0.0\n"), 1, 1, true, with(installed, "1.10.0.0\n"), ""});
+    cases.push_back({"EqualIsARepair", AppPackage({{1, 2, 3, 4}}), with(old, "1.2.3.4\n"), 1, 1,
+                     true, with(installed, "1.2.3.4\n"), ""});
+    for (const auto& [name, release, record] :
+         std::vector<std::tuple<std::string, ReleaseNumber, std::string>>{
+             {"OlderByTheLastPart", {{1, 2, 3, 3}}, "1.2.3.4\n"},
+             {"OlderByTheFirstPart", {{1, 65535, 65535, 65535}}, "2.0.0.0\n"},
+             {"OlderThanAShortRecordWithCrLf", {{2, 0, 9, 0}}, "2.1\r\n"}}) {
+        cases.push_back({name, AppPackage(release), with(old, record), -1, 0, false,
+                         with(old, record), "older than the installed", true});
+    }
+    for (const std::string& damaged :
+         {std::string(), std::string("garbage\n"), std::string("1.2.3.4.5\n"),
+          std::string("2.0.0.0\n\n"), std::string(200, '9')}) {
+        cases.push_back({"DamagedRecordCountsAsNone", AppPackage({{1, 0, 0, 0}}),
+                         with(old, damaged), 1, 1, true, with(installed, "1.0.0.0\n"), ""});
+    }
+    for (const std::optional<std::string>& record :
+         {std::optional<std::string>(), std::optional<std::string>("1.0.0.0\n")}) {
+        cases.push_back({"ReleaseChangedAfterSigning",
+                         [] {
+                             std::string package = *AppPackage({{1, 0, 0, 0}})();
+                             const std::size_t at = package.size() - 128 - 1 - 7;
+                             package.replace(at, 7, "9.0.0.0");
+                             return package;
+                         },
+                         record ? with(old, *record) : old, -1, 0, false,
+                         record ? with(old, *record) : old, "does not verify"});
+    }
+    for (const std::string entry :
+         {"Arvendel.release", "./Arvendel.release", "\\Arvendel.release", "C:Arvendel.release",
+          "Arvendel.release/", "Arvendel.release/inside.txt"}) {
+        cases.push_back({"EntryNamedLikeTheRecord " + entry, AppPackage({{2, 0, 0, 0}}, entry),
+                         with(old, "1.0.0.0\n"), -1, 0, false, with(old, "1.0.0.0\n"),
+                         "damaged package"});
+    }
+    // The same file on Windows, other files on Linux.
+    for (const std::string entry : {"ARVENDEL.RELEASE", "arvendel.Release", "Arvendel.release.",
+                                     "Arvendel.release . "}) {
+        if (kWindows) {
+            cases.push_back({"EntryNamedLikeTheRecord " + entry, AppPackage({{2, 0, 0, 0}}, entry),
+                             old, -1, 0, false, old, "damaged package"});
+        } else {
+            Files both = with(installed, "2.0.0.0\n");
+            both[entry] = "9.9.9.9\n";
+            cases.push_back({"EntryNamedLikeTheRecord " + entry, AppPackage({{2, 0, 0, 0}}, entry),
+                             old, 2, 2, true, both, ""});
+        }
+    }
+    // Checked before the entries: an older package goes, whatever it holds.
+    cases.push_back({"OlderWithAnEntryNamedLikeTheRecord",
+                     AppPackage({{1, 0, 0, 0}}, "Arvendel.release"), with(old, "2.0.0.0\n"), -1,
+                     0, false, with(old, "2.0.0.0\n"), "older than the installed", true});
+    // Written after the last entry: a record that cannot be replaced fails the
+    // installation there, with every entry written and the package kept.
+    cases.push_back({"RecordCannotBeWritten", AppPackage({{1, 0, 0, 0}}),
+                     {{"app.dat", "old"}, {"Arvendel.release/", ""}, {"Arvendel.release/x", "x"}},
+                     1, 1, false,
+                     {{"app.dat", "new"}, {"Arvendel.release/", ""}, {"Arvendel.release/x", "x"}},
+                     "Arvendel.release"});
+    return cases;
+}
+
 class InstallPackageTest : public testing::TestWithParam<InstallCase> {};
 
 TEST_P(InstallPackageTest, ShowsInstallsAndKeepsOrDeletesThePackage) {
@@ -462,28 +567,36 @@ TEST_P(InstallPackageTest, ShowsInstallsAndKeepsOrDeletesThePackage) {
     EXPECT_THAT(reason, testing::HasSubstr(testCase.reason));
     EXPECT_EQ(recorder.Operations(),
               ExpectedOperations(testCase.entryCount, testCase.extracted, testCase.success));
-    EXPECT_EQ(Snapshot(program), testCase.after);
+    Files after = testCase.after;
+    if (testCase.success && !after.contains(kRecord)) {
+        after[kRecord] = FormatRelease(kTestRelease) + "\n";
+    }
+    EXPECT_EQ(Snapshot(program), after);
     // Nothing beside the program folder and the package, and the package
-    // exactly as it was unless the installation succeeded.
+    // exactly as it was unless the installation succeeded or refused it for
+    // good.
     Files outside = Snapshot(root.path());
     std::erase_if(outside, [](const auto& item) {
         return item.first.starts_with("program/") && item.first != "program/";
     });
     Files expectedOutside{{"program/", ""}, {"temp/", ""}};
-    if (package && !testCase.success) {
+    if (package && !testCase.success && !testCase.packageDeleted) {
         expectedOutside["temp/Arvendel.zip"] = *package;
     }
     EXPECT_EQ(outside, expectedOutside);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, InstallPackageTest, testing::ValuesIn(Cases()),
-                         [](const testing::TestParamInfo<InstallCase>& info) {
-                             std::string name;
-                             for (char c : info.param.name) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name + "_" + std::to_string(info.index);
-                         });
+std::string CaseName(const testing::TestParamInfo<InstallCase>& info) {
+    std::string name;
+    for (char c : info.param.name) {
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name + "_" + std::to_string(info.index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, InstallPackageTest, testing::ValuesIn(Cases()), CaseName);
+INSTANTIATE_TEST_SUITE_P(ReleaseCases, InstallPackageTest, testing::ValuesIn(ReleaseCases()),
+                         CaseName);
 
 TEST(InstallPackageWindowTest, NullControlsAreLeftAlone) {
     ScratchFolder root;

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+#include <vector>
+
 #include "hex_text.h"
 #include "package_error.h"
 #include "package_signature.h"
@@ -37,33 +41,67 @@ constexpr std::string_view kVectorSignature =
     "dc2a4459e7369633a52b1bf277839a00201009a3efbf3ecb69bea2186c26b589"
     "09351fc9ac90b3ecfdfbc7c66431e0303dca179c138ac17ad9bef1177331a704";
 
+// "valid", or why the check refused the package.
+std::string Verify(const std::string& package, const std::string& key = PublisherKeyHex()) {
+    MemorySource source(package);
+    try {
+        VerifyPackageSignature(source, FindEndRecord(source), key);
+        return "valid";
+    } catch (const PackageError& error) {
+        return error.what();
+    }
+}
+
 TEST(PackageSignatureTest, MatchesThePublishedTestVector) {
     const auto secret = FromHex<32>(kVectorSecret);
     EXPECT_EQ(FormatHex(PublicKeyOf(secret)), kVectorPublic);
     EXPECT_EQ(FormatHex(SignDigest(secret, FromHex<64>(kVectorMessage))), kVectorSignature);
 }
 
-TEST(PackageSignatureTest, DigestCoversEverythingBeforeTheComment) {
-    // The digest of "abc" as the part before an (empty) comment.
-    const std::string bytes = "abc";
+TEST(PackageSignatureTest, DigestCoversTheSignedPrefix) {
+    // The digest of "abc" as the signed part of a longer file.
+    const std::string bytes = "abcdef";
     MemorySource source(bytes);
-    EndRecord record;
-    record.commentOffset = 3;
-    EXPECT_EQ(FormatHex(DigestPackage(source, record)), kVectorMessage);
+    EXPECT_EQ(FormatHex(DigestPackage(source, 3)), kVectorMessage);
 }
 
-TEST(PackageSignatureTest, SignedPackageCarriesTheTextFormAsItsComment) {
-    const std::string package = Signed(testsupport::ZipTestWriter().AddFile("a", "b").Build());
+// The comment of a signed package, and the release its check gives.
+struct SignedComment {
+    std::string comment;
+    ReleaseNumber release;
+};
+
+SignedComment SignAndCheck(const std::string& archive, const ReleaseNumber& release) {
+    const std::string package = Signed(archive, PublisherSecretKey(), release);
     MemorySource source(package);
     const EndRecord record = FindEndRecord(source);
-    EXPECT_EQ(record.comment.size(), kSignatureCommentLength);
-    EXPECT_THAT(record.comment, testing::StartsWith("arvendel-signature ed25519 "));
-    EXPECT_EQ(record.comment.find_first_not_of("0123456789abcdef", kSignaturePrefix.size()),
-              std::string::npos);
-    EXPECT_NO_THROW(VerifyPackageSignature(source, record, PublisherKeyHex()));
-    // Signing again gives the same package: the old signature is replaced.
+    return {record.comment, VerifyPackageSignature(source, record, PublisherKeyHex())};
+}
+
+TEST(PackageSignatureTest, SignedPackageCarriesTheTextFormAndItsRelease) {
+    const std::string archive = testsupport::ZipTestWriter().AddFile("a", "b").Build();
+    for (const auto& [release, text] : std::vector<std::pair<ReleaseNumber, std::string>>{
+             {{{1, 0, 0, 0}}, "1.0.0.0"},
+             {{{2, 1, 0, 0}}, "2.1.0.0"},
+             {{{0, 0, 0, 0}}, "0.0.0.0"},
+             {{{65535, 65535, 65535, 65535}}, "65535.65535.65535.65535"}}) {
+        const SignedComment signedComment = SignAndCheck(archive, release);
+        const std::string& comment = signedComment.comment;
+        EXPECT_THAT(comment, testing::StartsWith("arvendel-signature ed25519 release " + text + " "));
+        EXPECT_EQ(comment.size(), kSignaturePrefix.size() + text.size() + 1 + kSignatureDigits);
+        EXPECT_EQ(comment.find_first_not_of("0123456789abcdef", comment.size() - kSignatureDigits),
+                  std::string::npos);
+        EXPECT_EQ(signedComment.release, release) << text;
+    }
+}
+
+TEST(PackageSignatureTest, SigningAgainReplacesTheOldSignature) {
+    const std::string package = Signed(testsupport::ZipTestWriter().AddFile("a", "b").Build());
     EXPECT_EQ(Signed(package), package);
     EXPECT_EQ(Signed(Signed(package, StrangerSecretKey())), package);
+    // A release of another length changes the comment's length field too.
+    EXPECT_EQ(Signed(Signed(package, PublisherSecretKey(), {{65535, 65535, 65535, 65535}})),
+              package);
 }
 
 TEST(PackageSignatureTest, SigningRefusesWhatIsNoReadableArchive) {
@@ -77,13 +115,39 @@ TEST(PackageSignatureTest, SigningRefusesWhatIsNoReadableArchive) {
 }
 
 TEST(PackageSignatureTest, FormsAreCheckedExactly) {
-    const std::string good = FormatSignatureComment(Signature{});
-    EXPECT_TRUE(ParseSignatureComment(good));
-    EXPECT_TRUE(ParseSignatureComment(std::string(kSignaturePrefix) + std::string(128, 'A')));
-    for (const std::string& bad :
-         {std::string(), good.substr(1), good + "0", good.substr(0, good.size() - 1) + "g",
-          "arvendel-signature ed448 " + std::string(130, '0'), " " + good.substr(1),
-          std::string(kSignaturePrefix) + std::string(127, '0') + "\n"}) {
+    const std::string digits(kSignatureDigits, '0');
+    const std::string good = FormatSignatureComment({{{1, 2, 3, 4}}, Signature{}});
+    EXPECT_EQ(good, "arvendel-signature ed25519 release 1.2.3.4 " + digits);
+    const auto parsed = ParseSignatureComment(good);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->release, (ReleaseNumber{{1, 2, 3, 4}}));
+    EXPECT_EQ(parsed->signature, Signature{});
+    EXPECT_TRUE(ParseSignatureComment(std::string(kSignaturePrefix) + "1.2.3.4 " +
+                                      std::string(kSignatureDigits, 'A')));
+    const std::string release = std::string(kSignaturePrefix);
+    for (const std::string& bad : {
+             std::string(),
+             good.substr(1),
+             good + "0",
+             good.substr(0, good.size() - 1) + "g",
+             " " + good.substr(1),
+             release + "1.2.3.4 " + digits.substr(1) + "\n",
+             // the form without a release
+             "arvendel-signature ed25519 " + digits,
+             "arvendel-signature ed448 release 1.2.3.4 " + digits,
+             // the release only in its one written form
+             release + "1.2.3 " + digits,
+             release + "1 " + digits,
+             release + "01.2.3.4 " + digits,
+             release + "1.2.3.4.5 " + digits,
+             release + "1.2.3.65536 " + digits,
+             release + "1..3.4 " + digits,
+             release + " " + digits,
+             release + digits,
+             release + "1.2.3.4  " + digits,
+             release + "1.2.3.4" + digits,
+             release + "1.2.3.4\t" + digits,
+         }) {
         EXPECT_FALSE(ParseSignatureComment(bad)) << bad;
     }
     EXPECT_TRUE(ParsePublicKey(kVectorPublic));
@@ -108,30 +172,44 @@ TEST(PackageSignatureTest, FormsAreCheckedExactly) {
 
 TEST(PackageSignatureTest, VerifyRefusesWithAReason) {
     const std::string package = Signed(testsupport::ZipTestWriter().AddFile("a", "b").Build());
-    const auto verify = [](const std::string& bytes, const std::string& key) {
-        MemorySource source(bytes);
-        try {
-            VerifyPackageSignature(source, FindEndRecord(source), key);
-            return std::string("valid");
-        } catch (const PackageError& error) {
-            return std::string(error.what());
-        }
-    };
-    EXPECT_EQ(verify(package, PublisherKeyHex()), "valid");
-    EXPECT_THAT(verify(package, FormatHex(PublicKeyOf(StrangerSecretKey()))),
+    EXPECT_EQ(Verify(package, PublisherKeyHex()), "valid");
+    EXPECT_THAT(Verify(package, FormatHex(PublicKeyOf(StrangerSecretKey()))),
                 HasSubstr("does not verify"));
-    EXPECT_THAT(verify(package, "1234"), HasSubstr("not 64 hex digits"));
-    EXPECT_THAT(verify(testsupport::ZipTestWriter().Build(), PublisherKeyHex()),
+    EXPECT_THAT(Verify(package, "1234"), HasSubstr("not 64 hex digits"));
+    EXPECT_THAT(Verify(testsupport::ZipTestWriter().Build(), PublisherKeyHex()),
                 HasSubstr("no signature"));
-    // Every byte before the comment counts, the comment-length field included.
-    for (std::size_t offset = 0; offset < package.size() - kSignatureCommentLength; ++offset) {
+    // Every byte before the digits counts, the comment-length field and the
+    // release included.
+    for (std::size_t offset = 0; offset < package.size() - kSignatureDigits; ++offset) {
         std::string changed = package;
         changed[offset] = static_cast<char>(changed[offset] ^ 0x01);
-        EXPECT_NE(verify(changed, PublisherKeyHex()), "valid") << offset;
+        EXPECT_NE(Verify(changed, PublisherKeyHex()), "valid") << offset;
     }
     std::string changedSignature = package;
     changedSignature[package.size() - 1] = changedSignature.back() == '0' ? '1' : '0';
-    EXPECT_THAT(verify(changedSignature, PublisherKeyHex()), HasSubstr("does not verify"));
+    EXPECT_THAT(Verify(changedSignature, PublisherKeyHex()), HasSubstr("does not verify"));
+}
+
+TEST(PackageSignatureTest, ChangingTheReleaseBreaksTheSignature) {
+    const std::string archive = testsupport::ZipTestWriter().AddFile("a", "b").Build();
+    const std::string package = Signed(archive, PublisherSecretKey(), {{1, 0, 0, 0}});
+    ASSERT_EQ(Verify(package), "valid");
+    const std::size_t releaseAt = package.size() - kSignatureDigits - 1 - std::strlen("1.0.0.0");
+    ASSERT_EQ(package.substr(releaseAt, 7), "1.0.0.0");
+    // The same length: only the signature can tell.
+    for (const char* other : {"2.0.0.0", "1.0.0.1", "0.0.0.9"}) {
+        std::string changed = package;
+        changed.replace(releaseAt, 7, other);
+        EXPECT_THAT(Verify(changed), HasSubstr("does not verify")) << other;
+    }
+    // Another length, with the comment's length field made to fit.
+    std::string longer = package;
+    longer.replace(releaseAt, 7, "10.0.0.0");
+    const std::size_t lengthField = releaseAt - kSignaturePrefix.size() - 2;
+    const std::size_t commentLength = longer.size() - lengthField - 2;
+    longer[lengthField] = static_cast<char>(commentLength & 0xFF);
+    longer[lengthField + 1] = static_cast<char>(commentLength >> 8);
+    EXPECT_THAT(Verify(longer), HasSubstr("does not verify"));
 }
 
 }  // namespace

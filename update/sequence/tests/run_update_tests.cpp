@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "download_url.h"
 #include "http_test_server.h"
@@ -96,12 +100,60 @@ TEST_F(RunUpdateTest, WithoutADialogWindowNothingIsSent) {
                                                  "progress.range 0 0", kDone, "status.hide"));
 }
 
-TEST_F(RunUpdateTest, ServerErrorInstallsThePackageLeftByAnEarlierRun) {
-    WriteBytes(package(), Signed(testsupport::ZipTestWriter().AddFile("left.txt", "over").Build()));
-    Serve("HTTP/1.0 404 Not Found", "gone");
-    EXPECT_EQ(RunUpdate(&job_, environment_), 1u);
-    EXPECT_EQ(ReadBytes(program() / "left.txt"), "over");
-    EXPECT_FALSE(std::filesystem::exists(package()));
+// A package that an earlier run left in the temporary folder, a server that
+// answers 404, and the release record of the program folder.
+struct StaleCase {
+    std::string name;
+    std::optional<std::string> record;
+    ReleaseNumber staleRelease;
+    bool installed;
+    std::optional<std::string> recordAfter;
+};
+
+TEST_F(RunUpdateTest, ServerErrorChecksThePackageLeftByAnEarlierRunAgainstTheRecord) {
+    const std::vector<StaleCase> cases{
+        {"NoRecord", std::nullopt, {{1, 0, 0, 0}}, true, "1.0.0.0\n"},
+        {"Equal", "1.0.0.0\n", {{1, 0, 0, 0}}, true, "1.0.0.0\n"},
+        {"Newer", "1.0.0.0\n", {{1, 0, 0, 1}}, true, "1.0.0.1\n"},
+        {"DamagedRecord", "1,0\n", {{1, 0, 0, 0}}, true, "1.0.0.0\n"},
+        {"Older", "2.0.0.0\n", {{1, 9, 9, 9}}, false, "2.0.0.0\n"},
+    };
+    for (const StaleCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::filesystem::remove_all(program());
+        std::filesystem::create_directories(program());
+        if (testCase.record) {
+            WriteBytes(program() / "Arvendel.release", *testCase.record);
+        }
+        WriteBytes(package(),
+                   Signed(testsupport::ZipTestWriter().AddFile("left.txt", "over").Build(),
+                          PublisherSecretKey(), testCase.staleRelease));
+        recorder_.Clear();
+        Serve("HTTP/1.0 404 Not Found", "gone");
+
+        EXPECT_EQ(RunUpdate(&job_, environment_), testCase.installed ? 1u : 0u);
+
+        const auto operations = recorder_.Operations();
+        EXPECT_EQ(std::count_if(operations.begin(), operations.end(),
+                                [](const std::string& op) { return op.starts_with("message '"); }),
+                  0);
+        std::map<std::string, std::string> after;
+        if (testCase.recordAfter) {
+            after["Arvendel.release"] = *testCase.recordAfter;
+        }
+        if (testCase.installed) {
+            after["left.txt"] = "over";
+            EXPECT_EQ(InstallOperations(),
+                      (std::vector<std::string>{kInstalling, "progress.show", "progress.pos 0",
+                                                "progress.range 0 1", "progress.pos 1", kDone,
+                                                "status.hide", "finished"}));
+        } else {
+            EXPECT_EQ(InstallOperations(), (std::vector<std::string>{kInstalling, kFailed}));
+        }
+        EXPECT_EQ(Snapshot(program()), after);
+        // Installed or refused for good: it is not tried again.
+        EXPECT_FALSE(std::filesystem::exists(package()));
+    }
 }
 
 TEST_F(RunUpdateTest, ServerErrorWithoutPackageFailsAndKeepsTheDialogOpen) {

@@ -27,8 +27,9 @@ std::string PublisherKeyHex() {
     return FormatHex(PublicKeyOf(PublisherSecretKey()));
 }
 
-std::string Signed(std::string archive, const SecretKey& secretKey) {
-    return SignArchive(std::move(archive), secretKey);
+std::string Signed(std::string archive, const SecretKey& secretKey,
+                   const ReleaseNumber& release) {
+    return SignArchive(std::move(archive), secretKey, release);
 }
 
 }  // namespace arvendel::sequence::tests

@@ -14,9 +14,13 @@ SecretKey PublisherSecretKey();
 SecretKey StrangerSecretKey();
 std::string PublisherKeyHex();
 
-// The archive with its comment replaced by a signature made with `secretKey`,
-// through the same code as the signing tool.
-std::string Signed(std::string archive, const SecretKey& secretKey = PublisherSecretKey());
+// The release that Signed gives a package unless told otherwise.
+inline constexpr ReleaseNumber kTestRelease{{1, 0, 0, 0}};
+
+// The archive with its comment replaced by a signature of it as `release`,
+// made with `secretKey` through the same code as the signing tool.
+std::string Signed(std::string archive, const SecretKey& secretKey = PublisherSecretKey(),
+                   const ReleaseNumber& release = kTestRelease);
 
 using testsupport::ReadBytes;
 using testsupport::ScratchFolder;

@@ -1,6 +1,7 @@
 // Windows platform code: folders and files of the program folder.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "package_error.h"
@@ -116,6 +117,17 @@ class Win32OutputFile : public OutputFile {
 };
 
 }  // namespace
+
+bool NamesSameFile(std::string_view component, std::string_view fileName) {
+    while (!component.empty() && (component.back() == '.' || component.back() == ' ')) {
+        component.remove_suffix(1);
+    }
+    // The names asked about are ASCII: their letters' case is what can differ.
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return component.size() == fileName.size() &&
+           std::equal(component.begin(), component.end(), fileName.begin(),
+                      [&](char a, char b) { return lower(a) == lower(b); });
+}
 
 void CreateFolders(const std::string& path) {
     // Past a drive ("C:") or the server and share of a UNC path.

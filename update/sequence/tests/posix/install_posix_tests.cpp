@@ -226,7 +226,8 @@ TEST_F(PosixInstallTest, ArchivesMadeByTheZipProgram) {
     WriteBytes(content / "Arvendel.exe", std::string(300000, 'x') + "end");
     WriteBytes(content / "bin" / "plugins" / "wsl_linnet.dll", "linnet");
     WriteBytes(content / "empty.txt", "");
-    const auto expected = Snapshot(content);
+    auto expected = Snapshot(content);
+    expected["Arvendel.release"] = FormatRelease(kTestRelease) + "\n";
     const std::string archive = (root_.path() / "made.zip").string();
     for (const std::string options : {"-q -r", "-q -r -0", "-q -r -fd"}) {
         for (const bool piped : {false, true}) {
