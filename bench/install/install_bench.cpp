@@ -96,7 +96,7 @@ fs::path MakePackage(const fs::path& content, const std::string& name, const std
     const fs::path package = ScratchRoot() / name;
     Run("cd '" + content.string() + "' && zip -q -r " + zipOptions + " '" + package.string() +
         "' .");
-    Run(std::string(PACKAGE_SIGN_PATH) + " sign '" + key + "' '" + package.string() +
+    Run(std::string(PACKAGE_SIGN_PATH) + " sign --release 1 '" + key + "' '" + package.string() +
         "' >/dev/null");
     fs::remove_all(content);
     return package;

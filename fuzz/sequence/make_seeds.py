@@ -14,7 +14,8 @@ from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TEST_SEED = bytes(range(32))  # the fuzz targets' test key, not the publisher's
-PREFIX = b"arvendel-signature ed25519 "
+PREFIX = b"arvendel-signature ed25519 release "
+RELEASE = b"1.2.3.4 "
 
 
 def archive(entries, comment=b"", stream=False):
@@ -43,11 +44,13 @@ def archive(entries, comment=b"", stream=False):
 
 
 def signed(entries):
+    """The archive signed as release 1.2.3.4: the signature covers every byte
+    before its digits, the release in the comment among them."""
     key = Ed25519PrivateKey.from_private_bytes(TEST_SEED)
-    unsigned = archive(entries, comment=b"x" * (len(PREFIX) + 128))
-    covered = unsigned[: len(unsigned) - len(PREFIX) - 128]
+    unsigned = archive(entries, comment=PREFIX + RELEASE + b"x" * 128)
+    covered = unsigned[: len(unsigned) - 128]
     signature = key.sign(hashlib.sha512(covered).digest())
-    return covered + PREFIX + signature.hex().encode()
+    return covered + signature.hex().encode()
 
 
 def public_key_hex():
@@ -84,13 +87,15 @@ for target in ("fuzz_zip_reader", "fuzz_zip_extract"):
 
 folder = os.path.join(HERE, "corpus", "fuzz_package_texts")
 os.makedirs(folder, exist_ok=True)
-good_signature = PREFIX + bytes(64).hex().encode()
+good_signature = PREFIX + RELEASE + bytes(64).hex().encode()
 texts = {
     "public_key": public_key_hex().encode(),
     "public_key_upper": public_key_hex().upper().encode(),
     "signature": good_signature,
-    "signature_upper": PREFIX + b"AB" * 64,
+    "signature_upper": PREFIX + b"65535.0.0.65535 " + b"AB" * 64,
     "signature_short": good_signature[:-1],
+    "signature_short_release": PREFIX + b"2.1 " + bytes(64).hex().encode(),
+    "signature_without_release": b"arvendel-signature ed25519 " + bytes(64).hex().encode(),
     "secret_key_file": b"arvendel-secret-key ed25519 " + TEST_SEED.hex().encode() + b"\n",
     "empty": b"",
 }

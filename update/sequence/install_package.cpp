@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "entry_extractor.h"
-#include "package_file.h"
 #include "package_error.h"
+#include "package_file.h"
 #include "package_signature.h"
 #include "release_record.h"
 #include "ui_strings.h"

@@ -112,8 +112,8 @@ ReleaseNumber VerifyPackageSignature(ByteSource& source, const EndRecord& endRec
         throw PackageError("the package's signature is malformed");
     }
     const Signature& signature = comment->signature;
-    const Sexp data = DigestDataSexp(
-        DigestPackage(source, endRecord.commentOffset + endRecord.comment.size() - kSignatureDigits));
+    const Sexp data = DigestDataSexp(DigestPackage(
+        source, endRecord.commentOffset + endRecord.comment.size() - kSignatureDigits));
 
     gcry_sexp_t keySexp = nullptr;
     gcry_sexp_t signatureSexp = nullptr;

@@ -1,12 +1,14 @@
 // package-sign, the publisher's key and signing tool.
 //
-//   package-sign keygen SECRET_FILE          new secret key (only the user may read it);
-//                                            prints the public key
-//   package-sign sign SECRET_FILE PACKAGE    signs a ZIP package in place
-//   package-sign verify PUBLIC_KEY PACKAGE   exit 0 for a valid signature, 1 otherwise
+//   package-sign keygen SECRET_FILE         new secret key (only the user may read it);
+//                                           prints the public key
+//   package-sign sign --release RELEASE SECRET_FILE PACKAGE
+//                                           signs a ZIP package in place as RELEASE
+//   package-sign verify PUBLIC_KEY PACKAGE  prints "release a.b.c.d" and exits 0 for a
+//                                           valid signature, 1 otherwise
 //
-// The signature goes into the archive comment (see package_signature.h), so
-// the package stays an ordinary ZIP archive.
+// The signature and the release go into the archive comment (see
+// package_signature.h), so the package stays an ordinary ZIP archive.
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -17,6 +19,8 @@
 #include "package_error.h"
 #include "package_signature.h"
 #include "package_signing.h"
+#include "release_number.h"
+#include "release_option.h"
 #include "secret_key_file.h"
 #include "writable_package_file.h"
 #include "zip_reader.h"
@@ -25,6 +29,7 @@ namespace {
 
 using arvendel::sequence::PackageError;
 using arvendel::sequence::SecretKey;
+using arvendel::tools::UsageError;
 
 constexpr int kUsageError = 2;
 // A secret key file is one short line; anything much longer is not one.
@@ -32,7 +37,7 @@ constexpr std::size_t kSecretKeyFileLimit = 4096;
 
 constexpr std::string_view kUsage =
     "usage: package-sign keygen SECRET_FILE\n"
-    "       package-sign sign SECRET_FILE PACKAGE\n"
+    "       package-sign sign --release RELEASE SECRET_FILE PACKAGE\n"
     "       package-sign verify PUBLIC_KEY PACKAGE\n"
     "       package-sign --help | --version\n";
 
@@ -47,7 +52,11 @@ int Help() {
                  "  keygen  writes a new secret key to SECRET_FILE, which must not exist,\n"
                  "          readable by you alone, and prints its public key (64 hex digits)\n"
                  "  sign    signs the ZIP archive PACKAGE in place with the key in SECRET_FILE\n"
+                 "          as RELEASE: 1 to 4 numbers from 0 to 65535 separated by dots\n"
+                 "          (missing parts are 0); Update never installs a lower release\n"
+                 "          than the one it last installed\n"
                  "  verify  checks the signature of PACKAGE against PUBLIC_KEY (64 hex digits)\n"
+                 "          and prints the release it vouches for: \"release a.b.c.d\"\n"
                  "\n"
                  "Exit status: 0 done, 1 failed (the reason is printed), 2 usage error.\n";
     return 0;
@@ -112,19 +121,26 @@ void RequireInstallable(arvendel::sequence::ByteSource& package) {
     }
 }
 
-int Sign(const std::string& secretPath, const std::string& packagePath) {
+int Sign(const std::vector<std::string>& arguments) {
+    const arvendel::tools::ReleaseOption option = arvendel::tools::TakeReleaseOption(arguments);
+    if (option.operands.size() != 2) {
+        throw UsageError("sign takes SECRET_FILE and PACKAGE");
+    }
+    const std::string& secretPath = option.operands[0];
+    const std::string& packagePath = option.operands[1];
     SecretKey secretKey = ReadSecretKey(secretPath);
     try {
         const auto package = arvendel::tools::OpenWritablePackageFile(packagePath);
         RequireInstallable(*package);
-        arvendel::sequence::SignPackage(*package, secretKey);
+        arvendel::sequence::SignPackage(*package, secretKey, option.release);
         package->Sync();
     } catch (...) {
         Wipe(secretKey);
         throw;
     }
     Wipe(secretKey);
-    std::cout << "signed " << packagePath << "\n";
+    std::cout << "signed " << packagePath << " as release "
+              << arvendel::sequence::FormatRelease(option.release) << "\n";
     return 0;
 }
 
@@ -134,10 +150,13 @@ int Verify(std::string_view publicKey, const std::string& packagePath) {
     }
     const auto package = arvendel::tools::OpenWritablePackageFile(packagePath);
     const auto endRecord = arvendel::sequence::FindEndRecord(*package);
-    arvendel::sequence::VerifyPackageSignature(*package, endRecord, publicKey);
+    const arvendel::sequence::ReleaseNumber release =
+        arvendel::sequence::VerifyPackageSignature(*package, endRecord, publicKey);
     // The installation reads the whole central directory; so does the check.
     const arvendel::sequence::ZipArchive archive(*package, endRecord);
-    std::cout << packagePath << ": valid signature, " << archive.EntryCount() << " entries\n";
+    // Standard output holds the release alone, for scripts to read.
+    std::cout << "release " << arvendel::sequence::FormatRelease(release) << "\n";
+    std::cerr << packagePath << ": valid signature, " << archive.EntryCount() << " entries\n";
     return 0;
 }
 
@@ -148,8 +167,8 @@ int RunCommand(const std::vector<std::string>& arguments) {
     if (command == "keygen" && arguments.size() == 2) {
         return Keygen(arguments[1]);
     }
-    if (command == "sign" && arguments.size() == 3) {
-        return Sign(arguments[1], arguments[2]);
+    if (command == "sign") {
+        return Sign({arguments.begin() + 1, arguments.end()});
     }
     if (command == "verify" && arguments.size() == 3) {
         return Verify(arguments[1], arguments[2]);
@@ -173,6 +192,9 @@ int main(int argc, char** argv) {
     }
     try {
         return RunCommand(arguments);
+    } catch (const UsageError& error) {
+        std::cerr << "package-sign " << arguments[0] << ": " << error.what() << "\n";
+        return Usage();
     } catch (const std::exception& error) {
         std::cerr << "package-sign " << arguments[0] << ": " << error.what() << "\n";
         return 1;

@@ -467,8 +467,8 @@ std::vector<InstallCase> ReleaseCases() {
                      with(installed, "1.2.0.0\n"), ""});
     cases.push_back({"Newer", AppPackage({{1, 2, 4, 0}}), with(old, "1.2.3.4\n"), 1, 1, true,
                      with(installed, "1.2.4.0\n"), ""});
-    cases.push_back({"NewerAsNumbersNotAsText", AppPackage({{1, 10, 0, 0}}),
-                     with(old, "1.9.0.0\n"), 1, 1, true, with(installed, "1.10.0.0\n"), ""});
+    cases.push_back({"NewerAsNumbersNotAsText", AppPackage({{1, 10, 0, 0}}), with(old, "1.9.0.0\n"),
+                     1, 1, true, with(installed, "1.10.0.0\n"), ""});
     cases.push_back({"EqualIsARepair", AppPackage({{1, 2, 3, 4}}), with(old, "1.2.3.4\n"), 1, 1,
                      true, with(installed, "1.2.3.4\n"), ""});
     for (const auto& [name, release, record] :
@@ -505,8 +505,8 @@ std::vector<InstallCase> ReleaseCases() {
                          "damaged package"});
     }
     // The same file on Windows, other files on Linux.
-    for (const std::string entry : {"ARVENDEL.RELEASE", "arvendel.Release", "Arvendel.release.",
-                                     "Arvendel.release . "}) {
+    for (const std::string entry :
+         {"ARVENDEL.RELEASE", "arvendel.Release", "Arvendel.release.", "Arvendel.release . "}) {
         if (kWindows) {
             cases.push_back({"EntryNamedLikeTheRecord " + entry, AppPackage({{2, 0, 0, 0}}, entry),
                              old, -1, 0, false, old, "damaged package"});
@@ -519,13 +519,16 @@ std::vector<InstallCase> ReleaseCases() {
     }
     // Checked before the entries: an older package goes, whatever it holds.
     cases.push_back({"OlderWithAnEntryNamedLikeTheRecord",
-                     AppPackage({{1, 0, 0, 0}}, "Arvendel.release"), with(old, "2.0.0.0\n"), -1,
-                     0, false, with(old, "2.0.0.0\n"), "older than the installed", true});
+                     AppPackage({{1, 0, 0, 0}}, "Arvendel.release"), with(old, "2.0.0.0\n"), -1, 0,
+                     false, with(old, "2.0.0.0\n"), "older than the installed", true});
     // Written after the last entry: a record that cannot be replaced fails the
     // installation there, with every entry written and the package kept.
-    cases.push_back({"RecordCannotBeWritten", AppPackage({{1, 0, 0, 0}}),
+    cases.push_back({"RecordCannotBeWritten",
+                     AppPackage({{1, 0, 0, 0}}),
                      {{"app.dat", "old"}, {"Arvendel.release/", ""}, {"Arvendel.release/x", "x"}},
-                     1, 1, false,
+                     1,
+                     1,
+                     false,
                      {{"app.dat", "new"}, {"Arvendel.release/", ""}, {"Arvendel.release/x", "x"}},
                      "Arvendel.release"});
     return cases;

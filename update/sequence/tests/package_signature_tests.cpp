@@ -87,7 +87,8 @@ TEST(PackageSignatureTest, SignedPackageCarriesTheTextFormAndItsRelease) {
              {{{65535, 65535, 65535, 65535}}, "65535.65535.65535.65535"}}) {
         const SignedComment signedComment = SignAndCheck(archive, release);
         const std::string& comment = signedComment.comment;
-        EXPECT_THAT(comment, testing::StartsWith("arvendel-signature ed25519 release " + text + " "));
+        EXPECT_THAT(comment,
+                    testing::StartsWith("arvendel-signature ed25519 release " + text + " "));
         EXPECT_EQ(comment.size(), kSignaturePrefix.size() + text.size() + 1 + kSignatureDigits);
         EXPECT_EQ(comment.find_first_not_of("0123456789abcdef", comment.size() - kSignatureDigits),
                   std::string::npos);

@@ -106,12 +106,12 @@ TEST_F(ReleaseRecordTest, MissingOrUnreadableRecordCountsAsNone) {
 
 TEST_F(ReleaseRecordTest, WritesFourPartsAndALineEndLeavingNothingElse) {
     WriteReleaseRecord(Folder(), ReleaseNumber{{2, 1, 0, 0}});
-    EXPECT_EQ(Snapshot(folder_.path()), (std::map<std::string, std::string>{
-                                             {"Arvendel.release", "2.1.0.0\n"}}));
+    EXPECT_EQ(Snapshot(folder_.path()),
+              (std::map<std::string, std::string>{{"Arvendel.release", "2.1.0.0\n"}}));
     WriteBytes(RecordPath(), "a damaged record that is longer than a release");
     WriteReleaseRecord(Folder(), ReleaseNumber{{3, 0, 0, 65535}});
-    EXPECT_EQ(Snapshot(folder_.path()), (std::map<std::string, std::string>{
-                                             {"Arvendel.release", "3.0.0.65535\n"}}));
+    EXPECT_EQ(Snapshot(folder_.path()),
+              (std::map<std::string, std::string>{{"Arvendel.release", "3.0.0.65535\n"}}));
     EXPECT_EQ(ReadReleaseRecord(Folder()), (ReleaseNumber{{3, 0, 0, 65535}}));
 }
 
@@ -119,9 +119,9 @@ TEST_F(ReleaseRecordTest, RecordThatCannotBeReplacedFailsAndStays) {
     std::filesystem::create_directory(RecordPath());
     WriteBytes(RecordPath() / "inside", "kept");
     EXPECT_THROW(WriteReleaseRecord(Folder(), ReleaseNumber{{1, 0, 0, 0}}), PackageError);
-    EXPECT_EQ(Snapshot(folder_.path()), (std::map<std::string, std::string>{
-                                             {"Arvendel.release/", ""},
-                                             {"Arvendel.release/inside", "kept"}}));
+    EXPECT_EQ(Snapshot(folder_.path()),
+              (std::map<std::string, std::string>{{"Arvendel.release/", ""},
+                                                  {"Arvendel.release/inside", "kept"}}));
 }
 
 }  // namespace

@@ -27,8 +27,7 @@ std::string PublisherKeyHex() {
     return FormatHex(PublicKeyOf(PublisherSecretKey()));
 }
 
-std::string Signed(std::string archive, const SecretKey& secretKey,
-                   const ReleaseNumber& release) {
+std::string Signed(std::string archive, const SecretKey& secretKey, const ReleaseNumber& release) {
     return SignArchive(std::move(archive), secretKey, release);
 }
 

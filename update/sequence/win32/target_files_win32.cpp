@@ -123,7 +123,9 @@ bool NamesSameFile(std::string_view component, std::string_view fileName) {
         component.remove_suffix(1);
     }
     // The names asked about are ASCII: their letters' case is what can differ.
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     return component.size() == fileName.size() &&
            std::equal(component.begin(), component.end(), fileName.begin(),
                       [&](char a, char b) { return lower(a) == lower(b); });

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Drives the built package-sign: keygen, sign, verify round trip, re-signing,
-# refusal of tampered packages and clear errors for bad input.
+# Drives the built package-sign: keygen, sign, verify round trip with the
+# release, re-signing, refusal of tampered packages and clear errors for bad
+# input, malformed releases among it.
 #
 # usage: package_sign_tests.sh [RUNNER...] TOOL
 # A Windows build's tool runs under its runner (Wine); it is given relative
@@ -58,19 +59,47 @@ echo "hello" > content/readme.txt
 head -c 200000 /dev/urandom > content/bin/data.bin
 (cd content && zip -q -r ../package.zip . && echo "old comment" | zip -q -z ../package.zip)
 
-expect 0 "signed" package_sign sign secret.key package.zip
+expect 0 "signed package.zip as release 1.2.3.0" package_sign sign --release 1.2.3 secret.key package.zip
 expect 0 "valid signature, 3 entries" package_sign verify "$public" package.zip
+# Standard output is the release alone, all four parts.
+released=$(package_sign verify "$public" package.zip 2>/dev/null) || fail "verify failed"
+[ "$released" = "release 1.2.3.0" ] || fail "verify printed '$released'"
 unzip -tq package.zip >/dev/null || fail "the signed package is no longer a valid ZIP archive"
-unzip -z package.zip | grep -q "^arvendel-signature ed25519 [0-9a-f]\{128\}$" ||
+unzip -z package.zip | grep -q "^arvendel-signature ed25519 release 1\.2\.3\.0 [0-9a-f]\{128\}$" ||
   fail "the comment is not the signature text form"
 
-# Signing again replaces the signature: same size, valid for the new key only.
+# The option in either form, anywhere among the arguments; missing parts are 0.
+for arguments in "--release=2.1 secret.key package.zip" "secret.key package.zip --release 2.1" \
+                 "secret.key --release 2.1.0.0 package.zip"; do
+  # shellcheck disable=SC2086 # the words are the arguments
+  expect 0 "as release 2.1.0.0" package_sign sign $arguments
+  released=$(package_sign verify "$public" package.zip 2>/dev/null)
+  [ "$released" = "release 2.1.0.0" ] || fail "sign $arguments: verify printed '$released'"
+done
+expect 0 "release 65535.65535.65535.65535" package_sign sign --release 65535.65535.65535.65535 \
+  secret.key package.zip
+expect 0 "release 0.0.0.0" package_sign sign --release 0 secret.key package.zip
+
+# Signing again replaces the signature: same size for a release of the same
+# length, valid for the new key only.
+expect 0 "signed" package_sign sign --release 1.2.3 secret.key package.zip
 size=$(stat -c %s package.zip)
-expect 0 "signed" package_sign sign other.key package.zip
+expect 0 "signed" package_sign sign --release 1.2.4 other.key package.zip
 [ "$(stat -c %s package.zip)" = "$size" ] || fail "re-signing changed the package's size"
-expect 0 "valid signature" package_sign verify "$other" package.zip
+expect 0 "release 1.2.4.0" package_sign verify "$other" package.zip
 expect 1 "does not verify" package_sign verify "$public" package.zip
-expect 0 "signed" package_sign sign secret.key package.zip
+expect 0 "signed" package_sign sign --release 1.2.3 secret.key package.zip
+
+# The release is signed: another one written into the comment breaks the
+# signature, and so does the former form without a release.
+cp package.zip relabelled.zip
+offset=$(grep -abo "release 1\.2\.3\.0 " relabelled.zip | cut -d: -f1)
+printf 'release 9.2.3.0 ' | dd of=relabelled.zip bs=1 seek="$offset" conv=notrunc status=none
+expect 1 "does not verify" package_sign verify "$public" relabelled.zip
+cp package.zip former.zip
+digits=$(unzip -z former.zip | tail -n 1 | sed 's/.* //')
+printf 'arvendel-signature ed25519 %s' "$digits" | zip -q -z former.zip
+expect 1 "malformed" package_sign verify "$public" former.zip
 
 # One byte changed anywhere before the comment: refused.
 for offset in 40 $((size / 2)) $((size - 160)); do
@@ -84,28 +113,38 @@ printf 'PK\005\006\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0' > empty.zip
 expect 1 "no signature" package_sign verify "$public" empty.zip
 
 # Bad input: clear errors, nothing changed.
-expect 1 "$no_such_file" package_sign sign secret.key missing.zip
+expect 1 "$no_such_file" package_sign sign --release 1 secret.key missing.zip
 expect 1 "$no_such_file" package_sign verify "$public" missing.zip
-expect 1 "cannot open the key file" package_sign sign missing.key package.zip
+expect 1 "cannot open the key file" package_sign sign --release 1 missing.key package.zip
 echo "not a key" > bad.key
 cp package.zip before.zip
-expect 1 "bad key file" package_sign sign bad.key package.zip
-expect 1 "bad key file" package_sign sign package.zip package.zip
+expect 1 "bad key file" package_sign sign --release 1 bad.key package.zip
+expect 1 "bad key file" package_sign sign --release 1 package.zip package.zip
 cmp -s package.zip before.zip || fail "a failed sign changed the package"
+# A missing or malformed release is a usage error, and changes nothing.
+expect 2 "--release RELEASE is required" package_sign sign secret.key package.zip
+for release in 1.2.3.4.5 65536 1..2 "" -1 1.2a 1. .1 " 1" 1,2 +1; do
+  expect 2 "malformed release '$release'" package_sign sign --release "$release" secret.key package.zip
+  expect 2 "usage" package_sign sign "--release=$release" secret.key package.zip
+done
+expect 2 "--release needs a release" package_sign sign secret.key package.zip --release
+expect 2 "more than once" package_sign sign --release 1 --release 2 secret.key package.zip
+expect 2 "takes SECRET_FILE and PACKAGE" package_sign sign --release 1 secret.key
+cmp -s package.zip before.zip || fail "a sign with a bad release changed the package"
 echo "just some text, long enough to look for an end record in it" > notes.txt
 cp notes.txt notes.before
-expect 1 "not a ZIP archive" package_sign sign secret.key notes.txt
+expect 1 "not a ZIP archive" package_sign sign --release 1 secret.key notes.txt
 cmp -s notes.txt notes.before || fail "signing a non-ZIP file changed it"
 expect 1 "not a ZIP archive" package_sign verify "$public" notes.txt
 (cd content && zip -q -P secret ../encrypted.zip readme.txt)
 cp encrypted.zip encrypted.before
-expect 1 "encrypted" package_sign sign secret.key encrypted.zip
+expect 1 "encrypted" package_sign sign --release 1 secret.key encrypted.zip
 cmp -s encrypted.zip encrypted.before || fail "signing an unusable package changed it"
 expect 1 "not 64 hex digits" package_sign verify "${public:1}" package.zip
 expect 1 "not 64 hex digits" package_sign verify "${public:1}x" package.zip
 # A key the crypto library would abort on is refused, not a crash.
 expect 1 "usable Ed25519" package_sign verify 0102030405060708091011121314151617181920212223240000000000000000 package.zip
-expect 2 "usage" package_sign sign secret.key
+expect 2 "usage" package_sign sign --release 1 secret.key
 expect 2 "usage" package_sign frobnicate
 expect 2 "usage" package_sign
 

@@ -2,7 +2,7 @@
 // signing code of package-sign, so that the Windows tests can make their keys
 // and packages under Wine:
 //   e2e_package_tool keygen SECRET_FILE     prints the public key (64 hex digits)
-//   e2e_package_tool sign SECRET_FILE PACKAGE
+//   e2e_package_tool sign --release RELEASE SECRET_FILE PACKAGE
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -14,6 +14,7 @@
 #include "package_error.h"
 #include "package_signature.h"
 #include "package_signing.h"
+#include "release_number.h"
 
 namespace {
 
@@ -35,17 +36,20 @@ int Run(int argc, char** argv) {
         std::cout << FormatHex(PublicKeyOf(secret)) << '\n';
         return 0;
     }
-    if (command == "sign" && argc == 4) {
-        const auto secret = ParseSecretKeyFile(ReadFile(argv[2]));
-        if (!secret) {
-            std::cerr << "not a secret key file: " << argv[2] << '\n';
+    if (command == "sign" && argc == 6 && std::string(argv[2]) == "--release") {
+        const auto release = ParseRelease(argv[3]);
+        const auto secret = ParseSecretKeyFile(ReadFile(argv[4]));
+        if (!release || !secret) {
+            std::cerr << "not a release and a secret key file: " << argv[3] << ' ' << argv[4]
+                      << '\n';
             return 1;
         }
-        const std::string signedArchive = SignArchive(ReadFile(argv[3]), *secret);
-        std::ofstream(argv[3], std::ios::binary | std::ios::trunc) << signedArchive;
+        const std::string signedArchive = SignArchive(ReadFile(argv[5]), *secret, *release);
+        std::ofstream(argv[5], std::ios::binary | std::ios::trunc) << signedArchive;
         return 0;
     }
-    std::cerr << "usage: e2e_package_tool keygen SECRET_FILE | sign SECRET_FILE PACKAGE\n";
+    std::cerr << "usage: e2e_package_tool keygen SECRET_FILE\n"
+                 "       e2e_package_tool sign --release RELEASE SECRET_FILE PACKAGE\n";
     return 2;
 }
 

@@ -8,7 +8,7 @@
 #   update_e2e.sh UPDATE HOST TOOL [RUNNER]
 #
 # UPDATE is the end-to-end build of Update, HOST the stand-in host, TOOL the
-# signing helper (keygen/sign), RUNNER an optional launcher (wine).
+# signing helper (keygen, sign --release), RUNNER an optional launcher (wine).
 set -euo pipefail
 
 update=$1 host=$2 tool=$3 runner=${4:-}
@@ -50,8 +50,10 @@ printf 'new readme\n' > "$work/content/readme.txt"
 printf 'release notes\n' > "$work/content/data/notes.txt"
 (cd "$work/content" && zip -q -r "$work/package.zip" readme.txt data)
 cp "$work/package.zip" "$work/package-stranger.zip"
-tool sign "$work/publisher.key" "$work/package.zip"
-tool sign "$work/stranger.key" "$work/package-stranger.zip"
+cp "$work/package.zip" "$work/package-older.zip"
+tool sign --release 2.0 "$work/publisher.key" "$work/package.zip"
+tool sign --release 2.0 "$work/stranger.key" "$work/package-stranger.zip"
+tool sign --release 1.9.9 "$work/publisher.key" "$work/package-older.zip"
 
 # newCase NAME: a fresh program folder and temporary folder.
 newCase() {
@@ -141,6 +143,7 @@ pressKey() {  # pressKey WINDOW_NAME KEY
 }
 
 statusLogHas() { grep -qxF "$1" "$dir/status.log" 2>/dev/null; }
+record() { cat "$dir/program/Arvendel.release" 2>/dev/null; }
 installed() { [ "$(cat "$dir/program/readme.txt")" = "new readme" ] && [ -f "$dir/program/data/notes.txt" ]; }
 unchanged() { [ "$(cat "$dir/program/readme.txt")" = "old readme" ] && [ ! -e "$dir/program/data" ]; }
 
@@ -163,6 +166,7 @@ run "$publisherKey"
 waitFor 30 'statusLogHas "$done_text"' || fail "no completion text"
 waitFor 5 '[ -n "$(windowId "^Arvendel Update\$")" ]' || fail "the window did not stay open"
 check 'installed' "package not installed"
+check '[ "$(record)" = "2.0.0.0" ]' "installed release recorded as '$(record)'"
 check '[ "$(cat "$dir/program/keep.txt")" = "keep me" ]' "a file outside the package changed"
 check '[ ! -e "$packageFile" ]' "package not deleted"
 check 'statusLogHas "Downloading Arvendel.zip..." && statusLogHas "Installing Arvendel..."' \
@@ -185,6 +189,19 @@ waitFor 30 'statusLogHas "$failed_text"' || fail "no failure text"
 check '[ -z "$(windowId "^Update\$")" ]' "a message box for a 404"
 check 'unchanged' "files changed after a 404"
 check 'grep -q "\" 404 " "$dir/server.log"' "server did not answer 404"
+closeAndCheckHost
+
+# A package that an earlier run left behind, older than the installed release:
+# refused and deleted, so that no later run tries it again.
+newCase older-left-over
+printf '2.0.0.0\n' > "$dir/program/Arvendel.release"
+cp "$work/package-older.zip" "$packageFile"
+serve ""
+run "$publisherKey"
+waitFor 30 'statusLogHas "$failed_text"' || fail "no failure text"
+check 'unchanged' "files changed by an older package"
+check '[ "$(record)" = "2.0.0.0" ]' "the record changed to '$(record)'"
+check '[ ! -e "$packageFile" ]' "the older package was kept"
 closeAndCheckHost
 
 newCase no-server
