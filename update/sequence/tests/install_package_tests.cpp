@@ -506,7 +506,8 @@ std::vector<InstallCase> ReleaseCases() {
     }
     // The same file on Windows, other files on Linux.
     for (const std::string entry :
-         {"ARVENDEL.RELEASE", "arvendel.Release", "Arvendel.release.", "Arvendel.release . "}) {
+         {"ARVENDEL.RELEASE", "arvendel.Release", "Arvendel.release.", "Arvendel.release . ",
+          "Arvendel.release::$DATA", "arvendel.release:more"}) {
         if (kWindows) {
             cases.push_back({"EntryNamedLikeTheRecord " + entry, AppPackage({{2, 0, 0, 0}}, entry),
                              old, -1, 0, false, old, "damaged package"});

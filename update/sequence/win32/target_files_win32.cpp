@@ -119,6 +119,8 @@ class Win32OutputFile : public OutputFile {
 }  // namespace
 
 bool NamesSameFile(std::string_view component, std::string_view fileName) {
+    // "name:stream" is a stream of the file "name", "name::$DATA" its data.
+    component = component.substr(0, component.find(':'));
     while (!component.empty() && (component.back() == '.' || component.back() == ' ')) {
         component.remove_suffix(1);
     }
