@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "connect_route.h"
 #include "http_client.h"
 #include "tick_clock.h"
 #include "window_ports.h"
@@ -55,7 +57,8 @@ struct TransferPorts {
     std::shared_ptr<TickClock> clock;
     window::MessageBoxes* messageBoxes = nullptr;
     // The largest read buffer the engine asks for: a memory-mode response that
-    // would need more ends as "read buffer not enlarged". Lowered only by tests.
+    // would need more ends as "read buffer not enlarged". The updater keeps
+    // it unbounded; tests, and hosts that cap the pages they accept, lower it.
     std::size_t readBufferLimit = SIZE_MAX;
 };
 
@@ -70,7 +73,10 @@ void DownloadUrlDiscardText(DownloadRequest request, const TransferPorts& ports)
 // The production ports of this build: WinInet on Windows, libcurl on Linux,
 // the system's tick count, and the given message boxes. `timeouts` is an
 // internal option; tests shorten it, the program keeps the defaults.
+// `connectRoutes` sends the connections they name elsewhere (the updater
+// gives none).
 TransferPorts PlatformTransferPorts(window::MessageBoxes& messageBoxes,
-                                    const HttpTimeouts& timeouts = HttpTimeouts{});
+                                    const HttpTimeouts& timeouts = HttpTimeouts{},
+                                    const std::vector<ConnectRoute>& connectRoutes = {});
 
 }  // namespace arvendel::transfer

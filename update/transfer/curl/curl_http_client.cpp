@@ -62,8 +62,14 @@ long StatusOfLine(std::string_view line) {
 // delivery is paused.
 class CurlRequest : public HttpRequest {
   public:
-    CurlRequest(std::string url, std::string method, const HttpTimeouts& timeouts)
-        : url_(std::move(url)), method_(std::move(method)), timeouts_(timeouts) {}
+    // `connectTo`: curl's "HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT" entry
+    // for a routed connection, empty for none.
+    CurlRequest(std::string url, std::string method, const HttpTimeouts& timeouts,
+                std::string connectTo)
+        : url_(std::move(url)),
+          method_(std::move(method)),
+          timeouts_(timeouts),
+          connectTo_(std::move(connectTo)) {}
 
     ~CurlRequest() override {
         if (added_) {
@@ -160,6 +166,16 @@ class CurlRequest : public HttpRequest {
         Set(CURLOPT_WRITEDATA, this);
         Set(CURLOPT_PREREQFUNCTION, &CurlRequest::OnConnected);
         Set(CURLOPT_PREREQDATA, this);
+        if (!connectTo_.empty()) {
+            // The address, and with it the Host header, stays as it is; only
+            // the connection goes elsewhere.
+            curl_slist* route = curl_slist_append(nullptr, connectTo_.c_str());
+            if (route == nullptr) {
+                throw NetworkError(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+            }
+            connectToList_.reset(route);
+            Set(CURLOPT_CONNECT_TO, connectToList_.get());
+        }
 
         // The extra header text goes out line by line as given; curl's own
         // lines of the same name give way to it (so "User-Agent:" replaces the
@@ -319,8 +335,10 @@ class CurlRequest : public HttpRequest {
     std::string url_;
     std::string method_;
     HttpTimeouts timeouts_;
+    std::string connectTo_;
     std::string body_;
     std::unique_ptr<curl_slist, SlistFree> headerList_;
+    std::unique_ptr<curl_slist, SlistFree> connectToList_;
     std::unique_ptr<CURLM, MultiCleanup> multi_;
     std::unique_ptr<CURL, EasyCleanup> easy_;
     bool added_ = false;
@@ -341,50 +359,69 @@ class CurlRequest : public HttpRequest {
     std::size_t pendingOffset_ = 0;
 };
 
+// A host as curl takes it in an address or a connect-to entry: an IPv6
+// address in brackets.
+std::string CurlHost(const std::string& host) {
+    return host.find(':') != std::string::npos ? "[" + host + "]" : host;
+}
+
 class CurlConnection : public HttpConnection {
   public:
-    CurlConnection(std::string server, std::uint16_t port, const HttpTimeouts& timeouts)
-        : server_(std::move(server)), port_(port), timeouts_(timeouts) {}
+    CurlConnection(std::string server, std::uint16_t port, const HttpTimeouts& timeouts,
+                   const std::vector<ConnectRoute>& connectRoutes)
+        : server_(std::move(server)), port_(port), timeouts_(timeouts) {
+        const ConnectTarget target = RouteConnection(connectRoutes, server_, port_);
+        if (target.routed) {
+            // Empty HOST and PORT match the one address this connection uses.
+            connectTo_ = "::" + CurlHost(target.host) + ":" + std::to_string(target.port);
+        }
+    }
 
     std::unique_ptr<HttpRequest> OpenRequest(std::string_view method,
                                              std::string_view object) override {
         // An IPv6 address goes into brackets. An empty server makes an address
         // that curl rejects when the request is sent.
-        const bool literal = server_.find(':') != std::string::npos;
         std::string url = "http://";
-        url += literal ? "[" + server_ + "]" : server_;
+        url += CurlHost(server_);
         url += ":" + std::to_string(port_);
         url += object;
-        return std::make_unique<CurlRequest>(std::move(url), std::string(method), timeouts_);
+        return std::make_unique<CurlRequest>(std::move(url), std::string(method), timeouts_,
+                                             connectTo_);
     }
 
   private:
     std::string server_;
     std::uint16_t port_;
     HttpTimeouts timeouts_;
+    std::string connectTo_;
 };
 
 class CurlSession : public HttpSession {
   public:
-    explicit CurlSession(const HttpTimeouts& timeouts) : timeouts_(timeouts) {}
+    CurlSession(const HttpTimeouts& timeouts, std::vector<ConnectRoute> connectRoutes)
+        : timeouts_(timeouts), connectRoutes_(std::move(connectRoutes)) {}
 
     std::unique_ptr<HttpConnection> Connect(std::string_view server, std::uint16_t port) override {
-        return std::make_unique<CurlConnection>(std::string(server), port, timeouts_);
+        return std::make_unique<CurlConnection>(std::string(server), port, timeouts_,
+                                                connectRoutes_);
     }
 
   private:
     HttpTimeouts timeouts_;
+    std::vector<ConnectRoute> connectRoutes_;
 };
 
 }  // namespace
 
-CurlHttpClient::CurlHttpClient(const HttpTimeouts& timeouts) : timeouts_(timeouts) {
+CurlHttpClient::CurlHttpClient(const HttpTimeouts& timeouts,
+                               std::vector<ConnectRoute> connectRoutes)
+    : timeouts_(timeouts), connectRoutes_(std::move(connectRoutes)) {
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 std::unique_ptr<HttpSession> CurlHttpClient::OpenSession() {
-    return std::make_unique<CurlSession>(timeouts_);
+    return std::make_unique<CurlSession>(timeouts_, connectRoutes_);
 }
 
 }  // namespace arvendel::transfer

@@ -6,8 +6,9 @@
 namespace arvendel::transfer {
 
 TransferPorts PlatformTransferPorts(window::MessageBoxes& messageBoxes,
-                                    const HttpTimeouts& timeouts) {
-    return TransferPorts{std::make_shared<CurlHttpClient>(timeouts),
+                                    const HttpTimeouts& timeouts,
+                                    const std::vector<ConnectRoute>& connectRoutes) {
+    return TransferPorts{std::make_shared<CurlHttpClient>(timeouts, connectRoutes),
                          std::make_shared<SystemTickClock>(), &messageBoxes};
 }
 

@@ -325,5 +325,67 @@ TEST_F(HttpBackendTest, AnExtraUserAgentLineReplacesTheAgent) {
     EXPECT_EQ(ReadFile(Target()), "ok");
 }
 
+// A routed connection goes to the local server while the request keeps its
+// address: the request line's object and the Host header name the site.
+TEST_F(HttpBackendTest, ConnectRoutesSendTheRequestElsewhereWithItsOwnHost) {
+    const std::string local = "127.0.0.1:" + std::to_string(server_.port());
+    const std::vector<ConnectRoute> routes = {
+        *ParseConnectRoute("www.site.example:80:127.0.0.1:" + std::to_string(server_.port())),
+        *ParseConnectRoute("www.site.example:8080:127.0.0.1:" + std::to_string(server_.port())),
+    };
+    HttpTimeouts timeouts;
+    timeouts.connect = std::chrono::milliseconds(5000);
+    const TransferPorts routed = PlatformTransferPorts(window_.messageBoxes(), timeouts, routes);
+    struct Case {
+        const char* url;
+        const char* requestLine;
+        std::string hostLine;
+    };
+    const Case cases[] = {
+        {"http://www.site.example/search.html?band=A", "POST /search.html?band=A HTTP/1.0\r\n",
+         "\r\nHost: www.site.example\r\n"},
+        {"http://www.site.example:8080/list.php?x=1", "POST /list.php?x=1 HTTP/1.0\r\n",
+         "\r\nHost: www.site.example:8080\r\n"},
+        // No route names the local server itself: it is reached as addressed.
+        {nullptr, "POST /direct HTTP/1.0\r\n", "\r\nHost: " + local + "\r\n"},
+    };
+    const std::string response = HttpResponse("HTTP/1.0 200 OK", {"Content-Length: 2"}, "ok");
+    server_.Enqueue({response});
+    for (const Case& c : cases) {
+        DownloadRequest request = Request("", "/direct");
+        if (c.url != nullptr) {
+            request.url = c.url;
+        }
+        request.verb = 0;
+        request.headers = "Referer: http://www.site.example/main.php";
+        EXPECT_EQ(DownloadUrl(request, routed), response) << request.url;
+    }
+    const std::vector<std::string> requests = server_.Requests();
+    ASSERT_EQ(requests.size(), std::size(cases));
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(cases[i].requestLine);
+        EXPECT_THAT(requests[i], StartsWith(cases[i].requestLine));
+        EXPECT_THAT(requests[i], HasSubstr(cases[i].hostLine));
+        EXPECT_THAT(requests[i], HasSubstr("\r\nReferer: http://www.site.example/main.php\r\n"));
+        // One Host line, the routed one.
+        EXPECT_EQ(requests[i].find("Host:"), requests[i].rfind("Host:"));
+    }
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
+}
+
+// A route for another port leaves the address alone: the connection goes to
+// the port the address names, here one where nobody listens.
+TEST_F(HttpBackendTest, ARouteForAnotherPortDoesNotApply) {
+    const std::vector<ConnectRoute> routes = {
+        *ParseConnectRoute("127.0.0.1:1:127.0.0.1:" + std::to_string(server_.port()))};
+    const TransferPorts routed = PlatformTransferPorts(window_.messageBoxes(), {}, routes);
+    DownloadRequest request = Request("");
+    request.url =
+        "http://127.0.0.1:" + std::to_string(HttpTestServer::RefusedPort()) + "/download.php";
+    EXPECT_EQ(DownloadUrl(request, routed), "");
+    EXPECT_EQ(Messages().size(), 1u);
+    EXPECT_TRUE(server_.Requests().empty());
+}
+
 }  // namespace
 }  // namespace arvendel::transfer

@@ -1,9 +1,10 @@
 // The engine's small parts: the registry, the status texts, the progress
-// arithmetic and the address split.
+// arithmetic, the address split and the connection routes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "active_transfers.h"
+#include "connect_route.h"
 #include "http_verbs.h"
 #include "progress_texts.h"
 #include "status_texts.h"
@@ -120,6 +121,77 @@ TEST(SplitUrlTest, SplitsServerPortAndObject) {
         EXPECT_EQ(parts.port, c.port) << c.url;
         EXPECT_EQ(parts.object, c.object) << c.url;
     }
+}
+
+TEST(ConnectRouteTest, ParsesTheFourFieldsEachPossiblyEmpty) {
+    struct Case {
+        const char* text;
+        const char* fromHost;
+        std::uint16_t fromPort;
+        const char* toHost;
+        std::uint16_t toPort;
+    };
+    const Case cases[] = {
+        {"www.site.example:80:127.0.0.1:8080", "www.site.example", 80, "127.0.0.1", 8080},
+        {"www.site.example::127.0.0.1:", "www.site.example", 0, "127.0.0.1", 0},
+        {":80::8080", "", 80, "", 8080},
+        {":::", "", 0, "", 0},
+        {"[::1]:81:[fe80::2]:82", "::1", 81, "fe80::2", 82},
+        {"a:65535:b:1", "a", 65535, "b", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<ConnectRoute> route = ParseConnectRoute(c.text);
+        ASSERT_TRUE(route.has_value());
+        EXPECT_EQ(route->fromHost, c.fromHost);
+        EXPECT_EQ(route->fromPort, c.fromPort);
+        EXPECT_EQ(route->toHost, c.toHost);
+        EXPECT_EQ(route->toPort, c.toPort);
+    }
+}
+
+TEST(ConnectRouteTest, RefusesOtherForms) {
+    for (const char* text :
+         {"", "a", "a:80", "a:80:b", "a:80:b:81:c", "a:80:b:81:", "a:0:b:81", "a:80:b:65536",
+          "a:8x:b:81", "a:80:b:123456", "[::1:80:b:81", "[::1]x:80:b:81"}) {
+        EXPECT_FALSE(ParseConnectRoute(text).has_value()) << text;
+    }
+}
+
+TEST(ConnectRouteTest, TheFirstMatchingRouteDecidesAndEmptyFieldsKeepTheAddress) {
+    const std::vector<ConnectRoute> routes = {
+        {"www.site.example", 80, "127.0.0.1", 8080},
+        {"WWW.OTHER.example", 0, "", 9090},
+        {"", 81, "10.0.0.1", 0},
+    };
+    struct Case {
+        const char* server;
+        std::uint16_t port;
+        const char* host;
+        std::uint16_t toPort;
+        bool routed;
+    };
+    const Case cases[] = {
+        {"www.site.example", 80, "127.0.0.1", 8080, true},
+        {"www.site.example", 8000, "www.site.example", 8000, false},
+        {"www.other.example", 8000, "www.other.example", 9090, true},
+        {"www.site.example", 81, "10.0.0.1", 81, true},
+        {"elsewhere.example", 80, "elsewhere.example", 80, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.server) + ":" + std::to_string(c.port));
+        const ConnectTarget target = RouteConnection(routes, c.server, c.port);
+        EXPECT_EQ(target.host, c.host);
+        EXPECT_EQ(target.port, c.toPort);
+        EXPECT_EQ(target.routed, c.routed);
+    }
+    EXPECT_EQ(FindConnectRoute({}, "www.site.example", 80), nullptr);
+}
+
+TEST(ConnectRouteTest, HostHeaderNamesThePortUnlessItIs80) {
+    EXPECT_EQ(HostHeaderValue("www.site.example", 80), "www.site.example");
+    EXPECT_EQ(HostHeaderValue("www.site.example", 8080), "www.site.example:8080");
+    EXPECT_EQ(HostHeaderValue("::1", 81), "[::1]:81");
 }
 
 }  // namespace

@@ -151,8 +151,10 @@ class WinInetRequest : public HttpRequest {
 
 class WinInetConnection : public HttpConnection {
   public:
-    WinInetConnection(InternetHandle handle, const HttpTimeouts& timeouts)
-        : handle_(std::move(handle)), timeouts_(timeouts) {}
+    // `hostLine`: a "Host: " line that replaces WinInet's own, for a
+    // connection routed elsewhere than its address names; empty for none.
+    WinInetConnection(InternetHandle handle, const HttpTimeouts& timeouts, std::string hostLine)
+        : handle_(std::move(handle)), timeouts_(timeouts), hostLine_(std::move(hostLine)) {}
 
     std::unique_ptr<HttpRequest> OpenRequest(std::string_view method,
                                              std::string_view object) override {
@@ -167,34 +169,48 @@ class WinInetConnection : public HttpConnection {
             ThrowLastError();
         }
         SetTimeouts(static_cast<HINTERNET>(request.get()), timeouts_);
+        if (!hostLine_.empty() &&
+            !HttpAddRequestHeadersA(static_cast<HINTERNET>(request.get()), hostLine_.c_str(),
+                                    ToDword(hostLine_.size()),
+                                    HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE)) {
+            ThrowLastError();
+        }
         return std::make_unique<WinInetRequest>(std::move(request), methodText);
     }
 
   private:
     InternetHandle handle_;
     HttpTimeouts timeouts_;
+    std::string hostLine_;
 };
 
 class WinInetSession : public HttpSession {
   public:
-    WinInetSession(InternetHandle handle, const HttpTimeouts& timeouts)
-        : handle_(std::move(handle)), timeouts_(timeouts) {}
+    WinInetSession(InternetHandle handle, const HttpTimeouts& timeouts,
+                   const std::vector<ConnectRoute>& connectRoutes)
+        : handle_(std::move(handle)), timeouts_(timeouts), connectRoutes_(connectRoutes) {}
 
     std::unique_ptr<HttpConnection> Connect(std::string_view server, std::uint16_t port) override {
-        const std::string serverText(server);
+        const ConnectTarget target = RouteConnection(connectRoutes_, server, port);
         InternetHandle connection(InternetConnectA(static_cast<HINTERNET>(handle_.get()),
-                                                   serverText.c_str(), port, "", "",
+                                                   target.host.c_str(), target.port, "", "",
                                                    INTERNET_SERVICE_HTTP, 0, kContext));
         if (!connection) {
             ThrowLastError();
         }
         SetTimeouts(static_cast<HINTERNET>(connection.get()), timeouts_);
-        return std::make_unique<WinInetConnection>(std::move(connection), timeouts_);
+        // WinInet names the endpoint it connects to in the Host header; a
+        // routed request names the address's own server and port instead.
+        std::string hostLine =
+            target.routed ? "Host: " + HostHeaderValue(server, port) : std::string();
+        return std::make_unique<WinInetConnection>(std::move(connection), timeouts_,
+                                                   std::move(hostLine));
     }
 
   private:
     InternetHandle handle_;
     HttpTimeouts timeouts_;
+    std::vector<ConnectRoute> connectRoutes_;
 };
 
 }  // namespace
@@ -208,7 +224,7 @@ std::unique_ptr<HttpSession> WinInetHttpClient::OpenSession() {
     // A server that accepts and then never answers, or stalls in the body,
     // ends the transfer by a timeout instead of hanging it.
     SetTimeouts(static_cast<HINTERNET>(session.get()), timeouts_);
-    return std::make_unique<WinInetSession>(std::move(session), timeouts_);
+    return std::make_unique<WinInetSession>(std::move(session), timeouts_, connectRoutes_);
 }
 
 }  // namespace arvendel::transfer

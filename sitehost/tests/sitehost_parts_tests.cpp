@@ -1,0 +1,180 @@
+// The parts of sitehost in its own process: addresses, list texts, JSON
+// texts, the guarded outputs and the output bounds.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+
+#include "address_resolution.h"
+#include "exit_status.h"
+#include "guarded_output.h"
+#include "item_list.h"
+#include "json_writer.h"
+#include "output_bounds.h"
+
+namespace arvendel::sitehost {
+namespace {
+
+using ::testing::HasSubstr;
+
+TEST(AddressResolutionTest, ResolvesAgainstThePageAddress) {
+    const char* page = "http://site.example:8080/covers/view.php?uid=1&category=audio";
+    struct Case {
+        const char* reference;
+        const char* resolved;
+    };
+    const Case cases[] = {
+        {"http://images.example/a.jpg", "http://images.example/a.jpg"},
+        {"//images.example/a.jpg", "http://images.example/a.jpg"},
+        {"/scans/a.jpg", "http://site.example:8080/scans/a.jpg"},
+        {"scans/a.jpg", "http://site.example:8080/covers/scans/a.jpg"},
+        {"?uid=2", "http://site.example:8080/covers/view.php?uid=2"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ResolveAddress(page, c.reference), c.resolved) << c.reference;
+    }
+    EXPECT_EQ(ResolveAddress("http://site.example", "a.jpg"), "http://site.example/a.jpg");
+    EXPECT_EQ(ResolveAddress("http://site.example?x", "?y"), "http://site.example/?y");
+    // Without a page address there is nothing to resolve against.
+    EXPECT_EQ(ResolveAddress("", "a.jpg"), "a.jpg");
+}
+
+TEST(ItemListTest, SplitsBothListFormsAndReadsCoverRecords) {
+    EXPECT_THAT(SplitItemList(""), ::testing::IsEmpty());
+    EXPECT_THAT(SplitItemList("a"), ::testing::ElementsAre("a"));
+    EXPECT_THAT(SplitItemList("a\x01"
+                              "b"),
+                ::testing::ElementsAre("a", "b"));
+    EXPECT_THAT(SplitItemList("a\x01\x01"), ::testing::ElementsAre("a", ""));
+
+    const std::vector<CoverRecord> records = ReadCoverList(
+        "Gold\x01"
+        "11\x01\x01\x01"
+        "14\x01"
+        "Cut\x01");
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].title, "Gold");
+    ASSERT_TRUE(records[0].scanIds.has_value());
+    EXPECT_THAT(*records[0].scanIds, ::testing::ElementsAre("11", "", "", "14"));
+    EXPECT_EQ(records[1].title, "Cut");
+    EXPECT_FALSE(records[1].scanIds.has_value());
+}
+
+TEST(ItemListTest, LyricsParagraphTokensBecomeLineEnds) {
+    EXPECT_EQ(LyricsLines("one\\par two\\par\\par three"), "one\ntwo\\par\nthree");
+    EXPECT_EQ(LyricsLines("one\\par two\\par \\par three\\par "), "one\ntwo\n\nthree\n");
+    EXPECT_EQ(LyricsLines("\\pa"), "\\pa");
+}
+
+TEST(JsonWriterTest, TextsGoOutAsUtf8FromWindows1252) {
+    EXPECT_EQ(Windows1252ToUtf8("Caf\xe9"), "Caf\xc3\xa9");
+    EXPECT_EQ(Windows1252ToUtf8("\x80 \x9f \xff"), "\xe2\x82\xac \xc5\xb8 \xc3\xbf");
+    // The five bytes the code page leaves undefined stay the control
+    // characters of the same number.
+    EXPECT_EQ(Windows1252ToUtf8("\x81\x8d\x8f\x90\x9d"),
+              "\xc2\x81\xc2\x8d\xc2\x8f\xc2\x90\xc2\x9d");
+
+    std::ostringstream out;
+    JsonWriter json(out);
+    json.BeginObject();
+    json.Key("text");
+    json.String("q\"b\\\n\x01\xe9");
+    json.Key("list");
+    json.BeginArray();
+    json.Number(-3);
+    json.Bool(true);
+    json.Null();
+    json.EndArray();
+    json.Key("empty");
+    json.BeginObject();
+    json.EndObject();
+    json.EndObject();
+    json.Finish();
+    EXPECT_EQ(out.str(),
+              "{\n  \"text\": \"q\\\"b\\\\\\n\\u0001\xc3\xa9\",\n  \"list\": [\n    -3,\n"
+              "    true,\n    null\n  ],\n  \"empty\": {}\n}\n");
+}
+
+// Runs `write` on a guarded text of `room` bytes and gives its Take's
+// failure message, or "" when it read the text.
+std::string TakeAfter(std::uint64_t room, void (*write)(char*), std::string* text = nullptr) {
+    GuardedText output("artist", room);
+    write(output.data());
+    try {
+        const std::string taken = output.Take("GetLyrics");
+        if (text != nullptr) {
+            *text = taken;
+        }
+        return "";
+    } catch (const HostFailure& failure) {
+        EXPECT_EQ(failure.status(), kExitPlugin);
+        return failure.what();
+    }
+}
+
+TEST(GuardedOutputTest, ReadsOnlyWhatWasKeptWithinItsRoom) {
+    std::string text;
+    EXPECT_EQ(TakeAfter(
+                  8, [](char* out) { std::memcpy(out, "1234567", 8); }, &text),
+              "");
+    EXPECT_EQ(text, "1234567");
+    EXPECT_EQ(TakeAfter(
+                  8, [](char* out) { std::memcpy(out, "ab\0zzzzz", 8); }, &text),
+              "");
+    EXPECT_EQ(text, "ab");
+    EXPECT_THAT(TakeAfter(8, [](char* out) { std::memcpy(out, "12345678", 9); }),
+                HasSubstr("GetLyrics wrote past the end of its artist output (room 8 bytes)"));
+    EXPECT_THAT(TakeAfter(8, [](char* out) { out[8 + kGuardSize - 1] = 'x'; }),
+                HasSubstr("wrote past the end"));
+    EXPECT_THAT(TakeAfter(8, [](char* out) { std::memcpy(out, "12345678", 8); }),
+                HasSubstr("left its artist output without a NUL within its 8 bytes"));
+    EXPECT_THAT(TakeAfter(8, [](char*) {}), HasSubstr("without a NUL"));
+
+    GuardedNumber verb("verb");
+    EXPECT_THROW(verb.Take("GetLyrics"), HostFailure);  // never written
+    *verb.data() = 1;
+    EXPECT_EQ(verb.Take("GetLyrics"), 1);
+    verb.data()[1] = 0;
+    EXPECT_THROW(verb.Take("GetLyrics"), HostFailure);
+}
+
+TEST(OutputBoundsTest, LyricsUrlRoomNeverExceedsTheBoundForAnyPage) {
+    const std::uint64_t host = 20;
+    struct Case {
+        const char* name;
+        std::string page;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"no tag close", std::string(10000, 'a')},
+        {"closes every 10 characters",
+         [] {
+             std::string page;
+             for (int i = 0; i < 1000; ++i) {
+                 page += "<a href=\">";
+             }
+             return page;
+         }()},
+        {"one close at the end", std::string(5000, 'a') + "\">"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t entries = c.page.size() / 50 + 1;
+        const std::uint64_t anyPage = (entries + 1) * (c.page.size() + host + 19);
+        const std::uint64_t room = bounds::LyricsUrl(c.page, host);
+        EXPECT_LE(room, anyPage);
+        // Always room for every entry's address.
+        EXPECT_GE(room, (entries + 1) * (host + 19));
+    }
+    // Closes close together: about the page's length besides the entries.
+    std::string closed;
+    for (int i = 0; i < 1000; ++i) {
+        closed += "<a href=\">";
+    }
+    EXPECT_LE(bounds::LyricsUrl(closed, host),
+              2 * closed.size() + (closed.size() / 50 + 2) * (host + 19) + 1);
+}
+
+}  // namespace
+}  // namespace arvendel::sitehost
