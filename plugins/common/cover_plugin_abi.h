@@ -1,6 +1,7 @@
 // The exports of a cover plug-in, in the host's argument order. Every output
 // buffer belongs to the caller and comes without a size, so each contract
-// below states the most that the export writes into each buffer, NUL included.
+// below states the most that the export writes into each buffer, NUL included;
+// nothing is written after the NUL (plugin_abi.h).
 // H is the length of GetHost()'s text; an argument marked "ignored" is never
 // read but keeps its 4-byte slot. Every export writes all four request outputs
 // (url, verb, headers, body) on every call: verb 1 (GET), body empty.

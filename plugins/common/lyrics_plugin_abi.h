@@ -1,6 +1,7 @@
 // The exports of a lyrics plug-in (file names "wsl_*": wsl_linnet,
 // wsl_plover), besides GetHost and GetLibVersion of plugin_abi.h. Every bound
-// below counts the NUL; N = strlen(page), H = strlen(GetHost()),
+// below counts the NUL, and nothing is written after the NUL (plugin_abi.h);
+// N = strlen(page), H = strlen(GetHost()),
 // E = N / 50 + 1 (the most list entries a page can hold).
 #ifndef ARVENDEL_LYRICS_PLUGIN_ABI_H
 #define ARVENDEL_LYRICS_PLUGIN_ABI_H

@@ -3,7 +3,9 @@
 // arguments), exported under their undecorated names, nothing else exported.
 // Texts are single-byte and NUL-terminated; every output buffer belongs to the
 // caller, who passes no size and must provide room for the bound given with
-// each export. Boolean results are one byte.
+// each export. An export writes into an output its text and the NUL that ends
+// it, and nothing after that NUL: a bound is the room of the longest text, not
+// space that an export may use beyond its text. Boolean results are one byte.
 //
 // This header and the two export lists that include it compile on their own,
 // as C (C99 or later) and as C++, so that a host written in either can take
