@@ -26,7 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t n = page.size();
     const std::size_t h = std::string_view(GetHost()).size();
     const std::size_t entries = fuzz::MaxEntries(page);
-    const std::size_t urlBound = entries * (n + h + 9);
+    // The bound of the header, the tighter one where it holds: the buffer's
+    // end is where the sanitizer stops a write.
+    const bool linksClosed = fuzz::LinksClosedBeforeNext(page.view(), kMatchLinks);
+    const std::size_t urlBound = linksClosed ? n + entries * (h + 9) + 1 : entries * (n + h + 9);
 
     const fuzz::LyricsResult withoutList = fuzz::CallGetLyrics(page, 0, urlBound);
     const fuzz::LyricsResult withList = fuzz::CallGetLyrics(page, 1, urlBound);
@@ -46,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (!withList.url.empty()) {
         std::string_view url = withList.url;
-        if (fuzz::LinksClosedBeforeNext(page.view(), kMatchLinks)) {
+        if (linksClosed) {
             FUZZ_CHECK(url.size() + 1 <= n + entries * (h + 9) + 1);
         }
         // A page byte 0x01 inside a link target would split an entry; the

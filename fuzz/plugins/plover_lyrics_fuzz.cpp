@@ -32,7 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t n = page.size();
     const std::size_t h = std::string_view(GetHost()).size();
     const std::size_t entries = fuzz::MaxEntries(page);
-    const std::size_t urlBound = (entries + 1) * (n + h + 19);
+    // The bound of the header, the tighter one where it holds: the buffer's
+    // end is where the sanitizer stops a write.
+    const bool linksClosed = fuzz::LinksClosedBeforeNext(page.view(), kLinks);
+    const std::size_t urlBound =
+        linksClosed ? 2 * n + (entries + 1) * (h + 19) : (entries + 1) * (n + h + 19);
 
     const fuzz::LyricsResult withoutList = fuzz::CallGetLyrics(page, 0, urlBound);
     const fuzz::LyricsResult withList = fuzz::CallGetLyrics(page, 1, urlBound);
@@ -65,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (results && !withList.url.empty()) {
         const std::string_view url = withList.url;
-        if (fuzz::LinksClosedBeforeNext(text, kLinks)) {
+        if (linksClosed) {
             FUZZ_CHECK(url.size() + 1 <= 2 * n + (entries + 1) * (h + 19));
         }
         // A page byte 0x01 inside a link target would split an entry; the

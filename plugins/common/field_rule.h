@@ -26,10 +26,10 @@ inline std::size_t Advance(std::string_view text, std::size_t cursor, std::size_
 // `cursor` to the beginning of the end marker and returns true; otherwise
 // writes nothing, leaves `cursor` and returns false.
 inline bool ReadField(std::string_view text, std::size_t& cursor,
-                      std::initializer_list<std::string_view> startMarkers,
-                      std::string_view endMarker, TextWriter& field) noexcept {
+                      std::initializer_list<Marker> startMarkers, Marker endMarker,
+                      TextWriter& field) noexcept {
     std::size_t fieldBegin = cursor;
-    for (std::string_view marker : startMarkers) {
+    for (const Marker& marker : startMarkers) {
         const std::size_t found = FindFrom(text, marker, fieldBegin);
         if (found == kNotFound) {
             return false;

@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <string_view>
 
+#include "marker_search.h"
+
 namespace plugins {
 
-inline constexpr std::string_view kLineBreak = "<br />";
+inline constexpr Marker kLineBreak = "<br />";
 inline constexpr std::string_view kParagraphToken = "\\par ";
 // A line break is the marker and the one character after it, which is dropped.
 inline constexpr std::size_t kLineBreakStep = kLineBreak.size() + 1;

@@ -45,9 +45,8 @@ inline void AppendLines(std::string_view text, std::size_t begin, std::size_t en
 // The lyrics block that begins at `begin` and ends at the first `endMarker`
 // after it, written as AppendLines does. Returns the end marker's position;
 // without one, kNotFound, and `lyrics` is left as it was.
-inline std::size_t AppendLinesUntil(std::string_view text, std::size_t begin,
-                                    std::string_view endMarker, LineEnding ending,
-                                    TextWriter& lyrics) noexcept {
+inline std::size_t AppendLinesUntil(std::string_view text, std::size_t begin, Marker endMarker,
+                                    LineEnding ending, TextWriter& lyrics) noexcept {
     const std::size_t end = FindFrom(text, endMarker, begin);
     if (end != kNotFound) {
         AppendLines(text, begin, end, ending, lyrics);

@@ -12,14 +12,14 @@ namespace plugins {
 
 inline constexpr char kItemSeparator = '\x01';
 // Ends a link's target and its opening tag.
-inline constexpr std::string_view kTagClose = "\">";
+inline constexpr Marker kTagClose = "\">";
 // The next entry is searched this far after the beginning of the current one,
 // whatever the marker's length: a link that begins closer is passed over.
 inline constexpr std::size_t kEntryStep = 50;
 
 // One kind of link on a page and the address that each of them yields.
 struct LinkEntry {
-    std::string_view marker;       // the link up to a fixed point of its target
+    Marker marker;                 // the link up to a fixed point of its target
     std::size_t targetOffset;      // where in the marker the copied target begins
     std::string_view baseAddress;  // written before each target
 };

@@ -75,13 +75,32 @@ constexpr Probes ChooseProbes(std::string_view marker) {
 
 }  // namespace detail
 
+// A fixed piece of markup to look for, with its probes. The sites' markers are
+// constants, so their probes are chosen when the plug-in is compiled, not at
+// every search.
+class Marker {
+  public:
+    constexpr Marker(std::string_view text) : text_(text), probes_(detail::ChooseProbes(text)) {}
+    constexpr Marker(const char* text) : Marker(std::string_view(text)) {}
+
+    constexpr operator std::string_view() const { return text_; }
+    constexpr std::size_t size() const { return text_.size(); }
+    constexpr const char* data() const { return text_.data(); }
+    constexpr char operator[](std::size_t offset) const { return text_[offset]; }
+    constexpr detail::Probes probes() const { return probes_; }
+
+  private:
+    std::string_view text_;
+    detail::Probes probes_;
+};
+
 // Position of the first `marker` that begins in [from, limit) and lies wholly
 // inside `text`; kNotFound if none. An empty marker is found at `from` when
 // that lies inside the text (its end included) and before the limit. Reads
 // nothing before `from` and nothing past the last byte that an occurrence
 // beginning before `limit` would cover: a search that misses reads no further
 // than its limit.
-inline std::size_t FindMarker(std::string_view text, std::string_view marker, std::size_t from,
+inline std::size_t FindMarker(std::string_view text, Marker marker, std::size_t from,
                               std::size_t limit = kNotFound) noexcept {
     const std::size_t m = marker.size();
     if (m == 0) {
@@ -96,7 +115,7 @@ inline std::size_t FindMarker(std::string_view text, std::string_view marker, st
         return kNotFound;
     }
     const char* data = text.data();
-    const detail::Probes probes = detail::ChooseProbes(marker);
+    const detail::Probes probes = marker.probes();
     const char first = marker[probes.first];
     const char second = marker[probes.second];
     std::size_t start = from;

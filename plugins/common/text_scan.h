@@ -13,19 +13,19 @@ namespace plugins {
 
 // Position of the first `marker` that begins at or after `from`; kNotFound if
 // none (also when `from` lies past the end).
-inline std::size_t FindFrom(std::string_view text, std::string_view marker, std::size_t from) {
+inline std::size_t FindFrom(std::string_view text, Marker marker, std::size_t from) {
     return FindMarker(text, marker, from);
 }
 
 // Position of the first `marker` that begins in [from, limit); kNotFound if
 // none. The match itself may run past `limit`; nothing past the text is read.
-inline std::size_t FindStartingBefore(std::string_view text, std::string_view marker,
-                                      std::size_t from, std::size_t limit) {
+inline std::size_t FindStartingBefore(std::string_view text, Marker marker, std::size_t from,
+                                      std::size_t limit) {
     return FindMarker(text, marker, from, limit);
 }
 
 // Presence test over the whole text, header block included.
-inline bool Contains(std::string_view text, std::string_view marker) {
+inline bool Contains(std::string_view text, Marker marker) {
     return FindMarker(text, marker, 0) != kNotFound;
 }
 

@@ -89,7 +89,7 @@ bool ReadCover(std::string_view page, const ViewLink& link, std::size_t table, s
     // Each type word is looked for from the link of the scan before, so the
     // links must stand in the order of the words.
     std::size_t from = cell;
-    for (std::string_view word : kScanTypeWords) {
+    for (const plugins::Marker& word : kScanTypeWords) {
         const std::size_t found = FindStartingBefore(page, word, from, cellEnd);
         if (found != kNotFound) {
             // The link is looked for from a fixed distance before the word,

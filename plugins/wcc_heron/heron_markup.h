@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "marker_search.h"
+
 namespace heron {
 
 inline constexpr std::string_view kScheme = "http://";
@@ -23,17 +25,17 @@ inline constexpr std::string_view kRefererField = "Referer: ";
 inline constexpr std::string_view kPageKey = "&page=";
 
 // List page markup.
-inline constexpr std::string_view kNextPageMarker = "\">Weiter ></a><br><br>";
-inline constexpr std::string_view kPageWord = "page";
-inline constexpr std::string_view kTableMarker =
+inline constexpr plugins::Marker kNextPageMarker = "\">Weiter ></a><br><br>";
+inline constexpr plugins::Marker kPageWord = "page";
+inline constexpr plugins::Marker kTableMarker =
     "<table width=100%  align=center border=0 cellspacing=0 cellpadding=0 height=44>";
-inline constexpr std::string_view kTitleStart = "<strong>";
-inline constexpr std::string_view kTitleEnd = "</strong>";
-inline constexpr std::string_view kTableEnd = "</table>";
-inline constexpr std::string_view kScanCell = " height=20 colspan=2 align=left>";
-inline constexpr std::string_view kNextCell = "<td width=120 height=23 align=right>";
-inline constexpr std::string_view kCategoryWord = "category";
-inline constexpr std::array<std::string_view, 4> kScanTypeWords{"Front", "Inlay", "Back", "CD"};
+inline constexpr plugins::Marker kTitleStart = "<strong>";
+inline constexpr plugins::Marker kTitleEnd = "</strong>";
+inline constexpr plugins::Marker kTableEnd = "</table>";
+inline constexpr plugins::Marker kScanCell = " height=20 colspan=2 align=left>";
+inline constexpr plugins::Marker kNextCell = "<td width=120 height=23 align=right>";
+inline constexpr plugins::Marker kCategoryWord = "category";
+inline constexpr std::array<plugins::Marker, 4> kScanTypeWords{"Front", "Inlay", "Back", "CD"};
 
 // The page number of a next-page link stands in the 10 characters before the
 // link's closing quote, after "page" and one more character (the "=").
@@ -42,7 +44,8 @@ inline constexpr std::size_t kPageNumberSkip = 5;
 
 // View page markup: the image address begins 12 characters after the end of
 // the marker, and ends at the next double quote.
-inline constexpr std::string_view kEndHeader = "<!-- end header -->";
+inline constexpr plugins::Marker kEndHeader = "<!-- end header -->";
+inline constexpr plugins::Marker kQuote = "\"";
 inline constexpr std::size_t kImageAddressSkip = 12;
 
 // The link to one scan's view page, "<a href=\"http://" + host + "/view.php?",
@@ -51,7 +54,7 @@ inline constexpr std::size_t kImageAddressSkip = 12;
 // scan id follows the link and "uid="; the link is looked for from 23
 // characters more than its length before the scan's type word.
 struct ViewLink {
-    static constexpr std::string_view kHead = "<a href=\"http://";
+    static constexpr plugins::Marker kHead = "<a href=\"http://";
     static constexpr std::string_view kTail = "/view.php?";
 
     constexpr explicit ViewLink(std::string_view siteHost)

@@ -21,7 +21,7 @@ bool ParseImageUrl(const char* page, char* url, std::int32_t* verb, char* header
     if (start > text.size()) {
         return false;
     }
-    const std::size_t quote = plugins::FindFrom(text, "\"", start);
+    const std::size_t quote = plugins::FindFrom(text, kQuote, start);
     if (quote == plugins::kNotFound) {
         return false;
     }

@@ -13,22 +13,22 @@ inline constexpr std::string_view kBaseAddress = "http://" LINNET_HOST "/";
 inline constexpr std::string_view kSearchPattern =
     "http://" LINNET_HOST "/search.html?band=%s&album=&song=%s&match=perfect";
 
-inline constexpr std::string_view kNothingFound = "<span class=\"redhead\">Nothing found.</span>";
-inline constexpr std::string_view kFirstListPage =
+inline constexpr plugins::Marker kNothingFound = "<span class=\"redhead\">Nothing found.</span>";
+inline constexpr plugins::Marker kFirstListPage =
     "<span class=\"head\">&nbsp;&nbsp;&nbsp;&nbsp;Page 1, matches 1..";
 
 // One match of a list: the target is copied from its "search.html?id=" on.
-inline constexpr std::string_view kMatchMarker = "<td><a class=\"link\" href=\"search.html?id=";
+inline constexpr plugins::Marker kMatchMarker = "<td><a class=\"link\" href=\"search.html?id=";
 inline constexpr plugins::LinkEntry kMatchEntry{
     kMatchMarker, kMatchMarker.size() - std::string_view("search.html?id=").size(), kBaseAddress};
 static_assert(plugins::TargetStartsInMarker(kMatchEntry));
 
-inline constexpr std::string_view kArtistLink = "<a class=\"head\" href=\"search.html?band=";
-inline constexpr std::string_view kTitleStart = "</a>, &quot;";
-inline constexpr std::string_view kTitleEnd = "&quot;</span>";
-inline constexpr std::string_view kAlbumLink = "<a class=\"link\" href=\"search.html?band=";
-inline constexpr std::string_view kLinkEnd = "</a>";
-inline constexpr std::string_view kLyricsStart = "<span class=\"text\"><br>";
-inline constexpr std::string_view kLyricsEnd = "</span>";
+inline constexpr plugins::Marker kArtistLink = "<a class=\"head\" href=\"search.html?band=";
+inline constexpr plugins::Marker kTitleStart = "</a>, &quot;";
+inline constexpr plugins::Marker kTitleEnd = "&quot;</span>";
+inline constexpr plugins::Marker kAlbumLink = "<a class=\"link\" href=\"search.html?band=";
+inline constexpr plugins::Marker kLinkEnd = "</a>";
+inline constexpr plugins::Marker kLyricsStart = "<span class=\"text\"><br>";
+inline constexpr plugins::Marker kLyricsEnd = "</span>";
 
 }  // namespace linnet

@@ -28,7 +28,7 @@ void ReadRedirect(std::string_view page, TextWriter& url) {
     // The target line ends in CR LF: the character before the LF is left out.
     // A line without LF is cut off by the end of the page and taken for a
     // target of no known form.
-    const std::size_t lineFeed = plugins::FindFrom(page, "\n", begin);
+    const std::size_t lineFeed = plugins::FindFrom(page, kLineFeed, begin);
     if (lineFeed == kNotFound) {
         return;
     }

@@ -17,8 +17,9 @@ inline constexpr std::string_view kSearchPattern =
     "http://" PLOVER_HOST "/index.php?search_string2=%s+%s";
 
 // Redirects.
-inline constexpr std::string_view kRedirect = "302 Found";
-inline constexpr std::string_view kLocation = "Location: ";
+inline constexpr plugins::Marker kRedirect = "302 Found";
+inline constexpr plugins::Marker kLocation = "Location: ";
+inline constexpr plugins::Marker kLineFeed = "\n";
 // A song's page is "index.php?lyrics..."; only these six characters after the
 // first ten are looked at.
 inline constexpr std::string_view kSongTargetWord = "lyrics";
@@ -26,18 +27,18 @@ inline constexpr std::size_t kSongTargetWordAt = 10;
 inline constexpr std::string_view kSearchTarget = "index.php?search=";
 
 // Print pages: a bold heading of three lines, then the lyrics.
-inline constexpr std::string_view kPrintPage =
+inline constexpr plugins::Marker kPrintPage =
     "<link rel=\"stylesheet\" type=\"text/css\" href=\"print.css\">";
-inline constexpr std::string_view kHeadingStart = "<b>";
-inline constexpr std::string_view kHeadingLineEnd = "<br>";
-inline constexpr std::string_view kHeadingEnd = "</b><br>";
-inline constexpr std::string_view kLyricsStart = "<font class=\"capitalFont\">";
-inline constexpr std::string_view kLyricsEnd = "</font>";
+inline constexpr plugins::Marker kHeadingStart = "<b>";
+inline constexpr plugins::Marker kHeadingLineEnd = "<br>";
+inline constexpr plugins::Marker kHeadingEnd = "</b><br>";
+inline constexpr plugins::Marker kLyricsStart = "<font class=\"capitalFont\">";
+inline constexpr plugins::Marker kLyricsEnd = "</font>";
 
 // Pages of search results.
-inline constexpr std::string_view kSearchResults = "Search results for \"<b>";
-inline constexpr std::string_view kSongMarker = "<a href=\"index.php?lyrics";
-inline constexpr std::string_view kNextPageMarker = "]&nbsp;&nbsp;<a href=\"index.php?search";
+inline constexpr plugins::Marker kSearchResults = "Search results for \"<b>";
+inline constexpr plugins::Marker kSongMarker = "<a href=\"index.php?lyrics";
+inline constexpr plugins::Marker kNextPageMarker = "]&nbsp;&nbsp;<a href=\"index.php?search";
 // The song's target from its "lyrics" on, after "<a href=\"index.php?" (19).
 inline constexpr plugins::LinkEntry kSongEntry{
     kSongMarker, kSongMarker.size() - std::string_view("lyrics").size(), kPrintAddress};

@@ -128,8 +128,9 @@ TEST(AppendLinkEntriesTest, LongListsAgreeWithThePlainReading) {
         std::string text = std::string(count(90), 'x');
         bool closedBeforeNext = true;
         while (text.size() < 3000) {
-            text += count(10) == 0 ? std::string(kLongEntry.marker.substr(0, count(30)))
-                                   : std::string(kLongEntry.marker);
+            text += count(10) == 0
+                        ? std::string(std::string_view(kLongEntry.marker).substr(0, count(30)))
+                        : std::string(kLongEntry.marker);
             text += count(8) == 0 ? std::string(count(150), 't') : std::string(count(12), 't');
             const bool closed = count(30) != 0;
             closedBeforeNext = closedBeforeNext && closed;

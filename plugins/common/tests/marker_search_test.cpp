@@ -74,7 +74,7 @@ TEST(MarkerSearchTest, LimitedSearchAgreesWithTheDefinition) {
                                       from + 70, text.size() - text.size() / 3}) {
                 const std::size_t at = std::string_view(text).find(marker, from);
                 const std::size_t expected = at < limit ? at : std::string_view::npos;
-                ASSERT_EQ(FindMarker(text, marker, from, limit), expected)
+                ASSERT_EQ(FindMarker(text, Marker(marker), from, limit), expected)
                     << "text \"" << text << "\" marker \"" << marker << "\" from " << from
                     << " limit " << limit;
             }
@@ -118,9 +118,9 @@ TEST(MarkerSearchTest, FindsMatchesAtEveryOffsetOfABlock) {
     const std::string marker = "<br />";
     for (std::size_t at = 0; at < 140; ++at) {
         const std::string text = std::string(at, '<') + marker + std::string(80, '>');
-        EXPECT_EQ(FindMarker(text, marker, 0), at);
-        EXPECT_EQ(FindMarker(text, marker, at + 1), kNotFound);
-        EXPECT_EQ(FindMarker(text, marker, 0, at), kNotFound);
+        EXPECT_EQ(FindMarker(text, Marker(marker), 0), at);
+        EXPECT_EQ(FindMarker(text, Marker(marker), at + 1), kNotFound);
+        EXPECT_EQ(FindMarker(text, Marker(marker), 0, at), kNotFound);
     }
 }
 
@@ -145,8 +145,8 @@ TEST(MarkerSearchTest, LimitedSearchReadsNothingPastItsLimit) {
         const testsupport::GuardedText guarded(std::string(length, '<'));
         const std::string_view longerThanMemory(guarded.c_str(), guarded.size() + 4096);
         const std::size_t limit = length - marker.size() + 1;
-        EXPECT_EQ(FindMarker(longerThanMemory, marker, 0, limit), kNotFound);
-        EXPECT_EQ(FindMarker(longerThanMemory, marker, limit / 2, limit), kNotFound);
+        EXPECT_EQ(FindMarker(longerThanMemory, Marker(marker), 0, limit), kNotFound);
+        EXPECT_EQ(FindMarker(longerThanMemory, Marker(marker), limit / 2, limit), kNotFound);
     }
 }
 
@@ -163,7 +163,7 @@ TEST(MarkerSearchTest, LongTextsAgreeWithTheDefinition) {
             const testsupport::GuardedText page(text);
             const std::string_view view(page.c_str(), page.size());
             for (std::size_t from = 0; from < text.size(); from += 1 + random() % 97) {
-                ASSERT_EQ(FindMarker(view, marker, from), view.find(marker, from))
+                ASSERT_EQ(FindMarker(view, Marker(marker), from), view.find(marker, from))
                     << alphabet << " " << marker << " " << from;
             }
         }
