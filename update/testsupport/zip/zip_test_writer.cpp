@@ -4,18 +4,16 @@
 
 #include <stdexcept>
 
+#include "zip_writer.h"
+
 namespace arvendel::testsupport {
 
 namespace {
 
-void Put16(std::string& out, std::uint32_t value) {
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
 void Put32(std::string& out, std::uint32_t value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
+    for (int shift = 0; shift < 32; shift += 8) {
+        out.push_back(static_cast<char>((value >> shift) & 0xFF));
+    }
 }
 
 struct Encoded {
@@ -112,23 +110,27 @@ std::string ZipTestWriter::Build(ZipLayout* layout) const {
     ZipLayout positions;
     for (const ZipTestEntry& entry : entries_) {
         const Encoded encoded = Encode(entry);
-        const auto localOffset = static_cast<std::uint32_t>(out.size());
-        const std::string& localName = entry.localName ? *entry.localName : entry.name;
-        positions.localHeaderOffsets.push_back(localOffset);
+        sequence::ZipEntry fields;
+        fields.name = entry.name;
+        fields.hostSystem = entry.hostSystem;
+        fields.flags = encoded.flags;
+        fields.method = encoded.method;
+        fields.dosTime = entry.dosTime;
+        fields.dosDate = entry.dosDate;
+        fields.crc32 = encoded.crc;
+        fields.compressedSize = encoded.compressedSize;
+        fields.uncompressedSize = encoded.uncompressedSize;
+        fields.externalAttributes = encoded.externalAttributes;
+        fields.localHeaderOffset = static_cast<std::uint32_t>(out.size());
+        positions.localHeaderOffsets.push_back(out.size());
 
-        Put32(out, 0x04034b50);
-        Put16(out, 20);
-        Put16(out, encoded.flags);
-        Put16(out, encoded.method);
-        Put16(out, entry.dosTime);
-        Put16(out, entry.dosDate);
-        Put32(out, entry.dataDescriptor ? 0 : encoded.crc);
-        Put32(out, entry.dataDescriptor ? 0 : encoded.compressedSize);
-        Put32(out, entry.dataDescriptor ? 0 : encoded.uncompressedSize);
-        Put16(out, static_cast<std::uint32_t>(localName.size()));
-        Put16(out, static_cast<std::uint32_t>(entry.extra.size()));
-        out += localName;
-        out += entry.extra;
+        // With a data descriptor the local header leaves CRC-32 and sizes 0.
+        sequence::ZipEntry local = fields;
+        local.name = entry.localName ? *entry.localName : entry.name;
+        if (entry.dataDescriptor) {
+            local.crc32 = local.compressedSize = local.uncompressedSize = 0;
+        }
+        out += sequence::LocalHeaderBytes(local, entry.extra);
         positions.dataOffsets.push_back(out.size());
         out += encoded.bytes;
         if (entry.dataDescriptor) {
@@ -139,42 +141,24 @@ std::string ZipTestWriter::Build(ZipLayout* layout) const {
             Put32(out, encoded.compressedSize);
             Put32(out, encoded.uncompressedSize);
         }
-
-        Put32(directory, 0x02014b50);
-        Put16(directory, static_cast<std::uint32_t>(entry.hostSystem) << 8 | 20);
-        Put16(directory, 20);
-        Put16(directory, encoded.flags);
-        Put16(directory, encoded.method);
-        Put16(directory, entry.dosTime);
-        Put16(directory, entry.dosDate);
-        Put32(directory, encoded.crc);
-        Put32(directory, encoded.compressedSize);
-        Put32(directory, encoded.uncompressedSize);
-        Put16(directory, static_cast<std::uint32_t>(entry.name.size()));
-        Put16(directory, static_cast<std::uint32_t>(entry.extra.size()));
-        Put16(directory, static_cast<std::uint32_t>(entry.comment.size()));
-        Put16(directory, 0);  // disk
-        Put16(directory, 0);  // internal attributes
-        Put32(directory, encoded.externalAttributes);
-        Put32(directory, localOffset);
-        directory += entry.name;
-        directory += entry.extra;
-        directory += entry.comment;
+        directory += sequence::CentralHeaderBytes(fields, entry.extra, entry.comment);
     }
     positions.centralDirectoryOffset = out.size();
     const auto directoryOffset = static_cast<std::uint32_t>(out.size());
     out += directory;
     positions.endRecordOffset = out.size();
     const auto count = static_cast<std::uint16_t>(entries_.size());
-    Put32(out, 0x06054b50);
-    Put16(out, overrides_.diskNumber.value_or(0));
-    Put16(out, overrides_.directoryDisk.value_or(0));
-    Put16(out, overrides_.entriesOnDisk.value_or(count));
-    Put16(out, overrides_.entryCount.value_or(count));
-    Put32(out, overrides_.directorySize.value_or(static_cast<std::uint32_t>(directory.size())));
-    Put32(out, overrides_.directoryOffset.value_or(directoryOffset));
-    Put16(out, overrides_.commentLength.value_or(static_cast<std::uint16_t>(comment_.size())));
-    out += comment_;
+    sequence::EndRecordFields end;
+    end.diskNumber = overrides_.diskNumber.value_or(0);
+    end.directoryDisk = overrides_.directoryDisk.value_or(0);
+    end.entriesOnDisk = overrides_.entriesOnDisk.value_or(count);
+    end.entryCount = overrides_.entryCount.value_or(count);
+    end.directorySize =
+        overrides_.directorySize.value_or(static_cast<std::uint32_t>(directory.size()));
+    end.directoryOffset = overrides_.directoryOffset.value_or(directoryOffset);
+    end.commentLength =
+        overrides_.commentLength.value_or(static_cast<std::uint16_t>(comment_.size()));
+    out += sequence::EndRecordBytes(end, comment_);
     if (layout != nullptr) {
         *layout = positions;
     }
