@@ -1,4 +1,4 @@
-// package-sign, the publisher's key and signing tool.
+// package-sign, the publisher's key, packing and signing tool.
 //
 //   package-sign keygen SECRET_FILE         new secret key (only the user may read it);
 //                                           prints the public key
@@ -6,6 +6,9 @@
 //                                           signs a ZIP package in place as RELEASE
 //   package-sign verify PUBLIC_KEY PACKAGE  prints "release a.b.c.d" and exits 0 for a
 //                                           valid signature, 1 otherwise
+//   package-sign pack --release RELEASE SECRET_FILE FOLDER PACKAGE
+//                                           a ZIP package of everything below FOLDER,
+//                                           signed as RELEASE
 //
 // The signature and the release go into the archive comment (see
 // package_signature.h), so the package stays an ordinary ZIP archive.
@@ -15,8 +18,10 @@
 #include <vector>
 
 #include "command_line.h"
+#include "folder_tree.h"
 #include "hex_text.h"
 #include "package_error.h"
+#include "package_maker.h"
 #include "package_signature.h"
 #include "package_signing.h"
 #include "release_number.h"
@@ -39,6 +44,7 @@ constexpr std::string_view kUsage =
     "usage: package-sign keygen SECRET_FILE\n"
     "       package-sign sign --release RELEASE SECRET_FILE PACKAGE\n"
     "       package-sign verify PUBLIC_KEY PACKAGE\n"
+    "       package-sign pack --release RELEASE SECRET_FILE FOLDER PACKAGE\n"
     "       package-sign --help | --version\n";
 
 int Usage() {
@@ -57,6 +63,10 @@ int Help() {
                  "          than the one it last installed\n"
                  "  verify  checks the signature of PACKAGE against PUBLIC_KEY (64 hex digits)\n"
                  "          and prints the release it vouches for: \"release a.b.c.d\"\n"
+                 "  pack    writes everything below FOLDER into the ZIP archive PACKAGE, names\n"
+                 "          relative to FOLDER, and signs it as RELEASE; a symbolic link, a\n"
+                 "          special file or a name that Update refuses stops it, and then no\n"
+                 "          package is written\n"
                  "\n"
                  "Exit status: 0 done, 1 failed (the reason is printed), 2 usage error.\n";
     return 0;
@@ -121,6 +131,19 @@ void RequireInstallable(arvendel::sequence::ByteSource& package) {
     }
 }
 
+// The archive writer's output over the package file.
+class PackageOutput : public arvendel::sequence::ZipOutput {
+  public:
+    explicit PackageOutput(arvendel::sequence::WritablePackage& package) : package_(package) {}
+    void WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+        package_.WriteAt(offset, data, size);
+    }
+    void Truncate(std::uint64_t size) override { package_.Truncate(size); }
+
+  private:
+    arvendel::sequence::WritablePackage& package_;
+};
+
 int Sign(const std::vector<std::string>& arguments) {
     const arvendel::tools::ReleaseOption option = arvendel::tools::TakeReleaseOption(arguments);
     if (option.operands.size() != 2) {
@@ -160,6 +183,55 @@ int Verify(std::string_view publicKey, const std::string& packagePath) {
     return 0;
 }
 
+// A package would otherwise hold a part of itself.
+void RequireOutsideTree(const std::vector<arvendel::tools::TreeItem>& tree,
+                        const arvendel::tools::NewPackageFile& package,
+                        const std::string& packagePath) {
+    const arvendel::tools::FileIdentity packageIdentity = package.Identity();
+    for (const arvendel::tools::TreeItem& item : tree) {
+        if (!item.folder && item.identity == packageIdentity) {
+            throw PackageError("the package " + packagePath +
+                               " cannot lie inside the folder it is made of");
+        }
+    }
+}
+
+// The package is written beside its target and takes its place only when it
+// is complete and signed; an older package stays as it was until then.
+int Pack(const std::vector<std::string>& arguments) {
+    const arvendel::tools::ReleaseOption option = arvendel::tools::TakeReleaseOption(arguments);
+    if (option.operands.size() != 3) {
+        throw UsageError("pack takes SECRET_FILE, FOLDER and PACKAGE");
+    }
+    const std::string& secretPath = option.operands[0];
+    const std::string& folderPath = option.operands[1];
+    const std::string& packagePath = option.operands[2];
+    SecretKey secretKey = ReadSecretKey(secretPath);
+    std::size_t entryCount = 0;
+    try {
+        // Made before the tree is read, so that the tree shows it when the
+        // package would lie inside the folder it is made of.
+        const auto package = arvendel::tools::CreatePackageBeside(packagePath);
+        const auto tree = arvendel::tools::ListFolderTree(folderPath);
+        RequireOutsideTree(tree, *package, packagePath);
+        const auto entries = arvendel::tools::PackageEntries(tree);
+        PackageOutput output(*package);
+        arvendel::tools::WritePackageArchive(entries, output);
+        RequireInstallable(*package);
+        arvendel::sequence::SignPackage(*package, secretKey, option.release);
+        package->Commit();
+        entryCount = entries.size();
+    } catch (...) {
+        Wipe(secretKey);
+        throw;
+    }
+    Wipe(secretKey);
+    std::cout << "packed and signed " << packagePath << " as release "
+              << arvendel::sequence::FormatRelease(option.release) << ", " << entryCount
+              << " entries\n";
+    return 0;
+}
+
 // Runs the command named by the first argument; Usage() when the arguments
 // fit no command.
 int RunCommand(const std::vector<std::string>& arguments) {
@@ -172,6 +244,9 @@ int RunCommand(const std::vector<std::string>& arguments) {
     }
     if (command == "verify" && arguments.size() == 3) {
         return Verify(arguments[1], arguments[2]);
+    }
+    if (command == "pack") {
+        return Pack({arguments.begin() + 1, arguments.end()});
     }
     if ((command == "--help" || command == "-h" || command == "help") && arguments.size() == 1) {
         return Help();

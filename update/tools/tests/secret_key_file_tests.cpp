@@ -8,6 +8,7 @@
 #include "package_error.h"
 #include "scratch_folder.h"
 #include "secret_key_file.h"
+#include "tool_test_paths.h"
 
 namespace arvendel::tools::tests {
 namespace {
@@ -17,12 +18,6 @@ using ::testing::HasSubstr;
 using testsupport::ReadBytes;
 using testsupport::ScratchFolder;
 using testsupport::WriteBytes;
-
-// The tool takes paths in UTF-8 on every system.
-std::string PathText(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 TEST(SecretKeyFileTest, WritesTheTextAndReadsItBack) {
     ScratchFolder folder;

@@ -1,7 +1,9 @@
-// Windows platform code: a package file opened for signing in place.
+// Windows platform code: a package file opened for signing in place, and a
+// new one written beside its target.
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "open_error_text.h"
 #include "package_error.h"
@@ -27,9 +29,11 @@ OVERLAPPED At(std::uint64_t offset) {
     return position;
 }
 
-class HandlePackageFile : public WritablePackageFile {
+// The file operations over a handle, for either kind of package file.
+template <class Interface>
+class HandleFile : public Interface {
   public:
-    HandlePackageFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    HandleFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
 
     std::uint64_t Size() const override {
         LARGE_INTEGER size;
@@ -89,9 +93,52 @@ class HandlePackageFile : public WritablePackageFile {
         }
     }
 
-  private:
+  protected:
     UniqueHandle handle_;
     std::string path_;
+};
+
+using HandlePackageFile = HandleFile<WritablePackageFile>;
+
+class HandleNewPackageFile : public HandleFile<NewPackageFile> {
+  public:
+    HandleNewPackageFile(HANDLE handle, std::string temporaryPath, std::string targetPath)
+        : HandleFile(handle, std::move(temporaryPath)), targetPath_(std::move(targetPath)) {}
+
+    ~HandleNewPackageFile() override {
+        if (!committed_) {
+            handle_.Reset();
+            DeleteFileW(WideText(path_).c_str());
+        }
+    }
+    HandleNewPackageFile(const HandleNewPackageFile&) = delete;
+    HandleNewPackageFile& operator=(const HandleNewPackageFile&) = delete;
+
+    FileIdentity Identity() const override {
+        BY_HANDLE_FILE_INFORMATION information;
+        if (!GetFileInformationByHandle(handle_.Get(), &information)) {
+            throw PackageError("cannot examine " + path_ + ": " + SystemErrorText(GetLastError()));
+        }
+        return {information.dwVolumeSerialNumber,
+                static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 |
+                    information.nFileIndexLow};
+    }
+
+    void Commit() override {
+        if (!FlushFileBuffers(handle_.Get()) || !CloseHandle(handle_.Release())) {
+            throw PackageError("cannot write " + path_ + ": " + SystemErrorText(GetLastError()));
+        }
+        if (!MoveFileExW(WideText(path_).c_str(), WideText(targetPath_).c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            throw PackageError("cannot replace " + targetPath_ + ": " +
+                               SystemErrorText(GetLastError()));
+        }
+        committed_ = true;
+    }
+
+  private:
+    std::string targetPath_;
+    bool committed_ = false;
 };
 
 }  // namespace
@@ -109,6 +156,28 @@ std::unique_ptr<WritablePackageFile> OpenWritablePackageFile(const std::string& 
         throw PackageError(path + " is not a regular file");
     }
     return std::make_unique<HandlePackageFile>(handle.Release(), path);
+}
+
+std::unique_ptr<NewPackageFile> CreatePackageBeside(const std::string& targetPath) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string temporaryPath = targetPath + "." + std::to_string(GetCurrentProcessId()) + "-" +
+                                    std::to_string(counter++) + ".tmp";
+        // CREATE_NEW: a file of that name, whoever made it, is never reused.
+        HANDLE handle =
+            CreateFileW(WideText(temporaryPath).c_str(), GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            return std::make_unique<HandleNewPackageFile>(handle, std::move(temporaryPath),
+                                                          targetPath);
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            throw PackageError("cannot create a file beside " + targetPath + ": " +
+                               OpenErrorText(error));
+        }
+    }
+    throw PackageError("cannot create a file beside " + targetPath);
 }
 
 }  // namespace arvendel::tools
