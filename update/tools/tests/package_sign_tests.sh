@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives the built package-sign: keygen, sign, verify round trip with the
-# release, re-signing, refusal of tampered packages and clear errors for bad
-# input, malformed releases among it.
+# release, re-signing, refusal of tampered packages, packing a folder tree,
+# and clear errors for bad input, malformed releases among it.
 #
 # usage: package_sign_tests.sh [RUNNER...] TOOL
 # A Windows build's tool runs under its runner (Wine); it is given relative
@@ -144,13 +144,81 @@ expect 1 "not 64 hex digits" package_sign verify "${public:1}" package.zip
 expect 1 "not 64 hex digits" package_sign verify "${public:1}x" package.zip
 # A key the crypto library would abort on is refused, not a crash.
 expect 1 "usable Ed25519" package_sign verify 0102030405060708091011121314151617181920212223240000000000000000 package.zip
+# pack: nested folders, an empty file, an empty folder, text that deflates,
+# noise that does not, a file with a time of its own.
+mkdir -p tree/bin/lib/deep "tree/empty folder" out
+echo "hello" > tree/readme.txt
+: > tree/bin/empty.txt
+seq 1 50000 > tree/bin/lib/numbers.txt
+head -c 100000 /dev/urandom > tree/bin/lib/deep/noise.bin
+touch -d "2024-03-05 06:07:08" tree/readme.txt
+expect 0 "packed and signed out/tree.zip as release 1.2.0.0, 8 entries" package_sign pack --release 1.2 secret.key tree out/tree.zip
+expect 0 "valid signature, 8 entries" package_sign verify "$public" out/tree.zip
+released=$(package_sign verify "$public" out/tree.zip 2>/dev/null)
+[ "$released" = "release 1.2.0.0" ] || fail "verify of the packed package printed '$released'"
+unzip -tq out/tree.zip >/dev/null || fail "the packed package is not a valid ZIP archive"
+mkdir unpacked && (cd unpacked && unzip -q ../out/tree.zip) || fail "unzip of the package failed"
+diff -r tree unpacked >/dev/null || fail "the unpacked package differs from its folder: $(diff -r tree unpacked)"
+[ "$(stat -c %Y unpacked/readme.txt)" = "$(stat -c %Y tree/readme.txt)" ] ||
+  fail "the time of readme.txt was not kept"
+names=$(unzip -Z1 out/tree.zip)
+[ "$names" = "$(LC_ALL=C sort <<<"$names")" ] || fail "the entries are not sorted: $names"
+[ "$(head -1 <<<"$names")" = "bin/" ] || fail "the names are not relative: $names"
+methods=$(zipinfo out/tree.zip | awk '{print $6, $9}')
+for expected in "defN bin/lib/numbers.txt" "stor bin/lib/deep/noise.bin" "stor bin/empty.txt"; do
+  grep -qx "$expected" <<<"$methods" || fail "expected '$expected' in: $methods"
+done
+# The same folder gives the same package, byte for byte.
+expect 0 "packed" package_sign pack --release 1.2 secret.key tree out/again.zip
+cmp -s out/tree.zip out/again.zip || fail "packing the same folder twice gave different packages"
+rm out/again.zip
+
+# What pack refuses: a clear message, no package and no temporary file left,
+# and an older package at the target kept as it was.
+cp out/tree.zip out/old.zip
+cp out/tree.zip old.before
+refuse() {
+  local part=$1
+  shift
+  expect 1 "$part" package_sign pack --release 1.2 secret.key "$@" out/old.zip
+  cmp -s out/old.zip old.before || fail "a refused pack ($part) changed the older package"
+  [ "$(ls -A out)" = "$(printf 'old.zip\ntree.zip')" ] || fail "a refused pack ($part) left: $(ls -A out)"
+}
+# Wine shows a link to a file as the file itself, but a link to a folder as
+# a link.
+mkdir -p linked/sub && echo "data" > linked/sub/real.txt && ln -s /tmp linked/sub/folder-link
+refuse "symbolic link" linked
+if ! $windows; then
+  rm linked/sub/folder-link && ln -s real.txt linked/sub/file-link
+  refuse "symbolic link" linked
+  mkdir -p piped && mkfifo piped/pipe
+  refuse "named pipe" piped
+fi
+# Names that Update takes as leading out of its folder.
+for name in "..." ". ." ".. "; do
+  rm -rf dotted && mkdir -p dotted/sub && echo "data" > "dotted/sub/$name"
+  refuse "Update refuses the name" dotted
+done
+refuse "not a folder" tree/readme.txt
+refuse "$no_such_file" missing-folder
+expect 1 "bad key file" package_sign pack --release 1.2 bad.key tree out/old.zip
+cmp -s out/old.zip old.before || fail "a pack with a bad key changed the older package"
+# The package would be part of what it is made of.
+expect 1 "inside the folder" package_sign pack --release 1.2 secret.key tree tree/self.zip
+[ -z "$(find tree -name 'self.zip*')" ] || fail "a refused pack left: $(find tree -name 'self.zip*')"
+expect 1 "cannot create a file beside" package_sign pack --release 1.2 secret.key tree missing-folder/x.zip
+expect 2 "usage" package_sign pack --release 1.2 secret.key tree
+# Without a release nothing is read or written.
+expect 2 "usage" package_sign pack secret.key tree out/unreleased.zip
+[ ! -e out/unreleased.zip ] || fail "a pack without a release wrote a package"
+
 expect 2 "usage" package_sign sign --release 1 secret.key
 expect 2 "usage" package_sign frobnicate
 expect 2 "usage" package_sign
 
 # --help on stdout, every command in it; --version names the tool.
 help=$(package_sign --help 2>/dev/null) || fail "--help failed"
-for command in keygen sign verify; do
+for command in keygen sign verify pack; do
   [[ "$help" == *"package-sign $command "* ]] || fail "--help does not show $command: $help"
 done
 expect 0 "package-sign " package_sign --version
