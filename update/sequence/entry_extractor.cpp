@@ -61,14 +61,4 @@ void ExtractEntry(ZipArchive& archive, std::size_t index, const std::string& pro
     output->Commit(metadata);
 }
 
-bool EntryClaimsName(const ZipEntry& entry, std::string_view fileName) {
-    try {
-        const EntryPath path =
-            RelativeEntryPath(NativeEntryName(entry.name, (entry.flags & kFlagUtf8Name) != 0));
-        return !path.components.empty() && NamesSameFile(path.components.front(), fileName);
-    } catch (const PackageError&) {
-        return false;
-    }
-}
-
 }  // namespace arvendel::sequence

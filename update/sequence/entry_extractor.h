@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "entry_path.h"  // EntryClaimsName, for the callers of the extraction
 #include "zip_reader.h"
 
 namespace arvendel::sequence {
@@ -20,10 +21,5 @@ inline constexpr std::size_t kOutputBlockSize = 65535;
 // PackageError on any failure.
 void ExtractEntry(ZipArchive& archive, std::size_t index, const std::string& programFolder,
                   std::vector<char>& buffer);
-
-// Whether the entry would write the file `fileName` in the program folder
-// itself, or a folder of that name there; false for a name that the
-// extraction refuses anyway, which then fails in its turn.
-bool EntryClaimsName(const ZipEntry& entry, std::string_view fileName);
 
 }  // namespace arvendel::sequence

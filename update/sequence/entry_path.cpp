@@ -1,5 +1,6 @@
 #include "entry_path.h"
 
+#include "entry_name_encoding.h"
 #include "package_error.h"
 
 namespace arvendel::sequence {
@@ -66,6 +67,16 @@ std::string TargetPath(std::string_view programFolder, const EntryPath& path, ch
         target += component;
     }
     return target;
+}
+
+bool EntryClaimsName(const ZipEntry& entry, std::string_view fileName) {
+    try {
+        const EntryPath path =
+            RelativeEntryPath(NativeEntryName(entry.name, (entry.flags & kFlagUtf8Name) != 0));
+        return !path.components.empty() && NamesSameFile(path.components.front(), fileName);
+    } catch (const PackageError&) {
+        return false;
+    }
 }
 
 }  // namespace arvendel::sequence

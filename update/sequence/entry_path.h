@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zip_entry.h"
+
 namespace arvendel::sequence {
 
 struct EntryPath {
@@ -23,5 +25,10 @@ EntryPath RelativeEntryPath(std::string_view name);
 // `programFolder` without its trailing separators, then the components joined
 // by `separator`. No components: the folder itself.
 std::string TargetPath(std::string_view programFolder, const EntryPath& path, char separator);
+
+// Whether the entry would write the file `fileName` in the program folder
+// itself, or a folder of that name there; false for a name that the
+// extraction refuses anyway, which then fails in its turn.
+bool EntryClaimsName(const ZipEntry& entry, std::string_view fileName);
 
 }  // namespace arvendel::sequence

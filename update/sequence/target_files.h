@@ -24,12 +24,6 @@ struct EntryMetadata {
     std::uint8_t hostSystem = 0;
 };
 
-// Whether the file system takes the path component `component` for the file
-// `fileName` in the same folder: the same bytes on Linux; on Windows the same
-// up to letter case and trailing dots and blanks, which it drops, and with
-// any stream name after a colon, which names a part of that file.
-bool NamesSameFile(std::string_view component, std::string_view fileName);
-
 // Creates the folder and its missing parents. Failures are not reported: a
 // file written into a missing folder then fails.
 void CreateFolders(const std::string& path);

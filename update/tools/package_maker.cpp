@@ -5,6 +5,7 @@
 #include "entry_name_encoding.h"
 #include "entry_path.h"
 #include "package_error.h"
+#include "release_record.h"
 
 namespace arvendel::tools {
 
@@ -58,6 +59,14 @@ PackageEntry EntryOf(const TreeItem& item) {
     if (installed != expected) {
         throw PackageError("cannot pack \"" + name + "\": Update would write it as \"" +
                            Joined(installed) + "\"");
+    }
+    sequence::ZipEntry stored;
+    stored.name = entry.item.name;
+    stored.flags = entry.item.utf8Name ? sequence::kFlagUtf8Name : 0;
+    if (sequence::EntryClaimsName(stored, sequence::kReleaseRecordName)) {
+        throw PackageError("cannot pack \"" + name + "\": Update keeps its record of the " +
+                           "installed release under that name and refuses a package that " +
+                           "holds it");
     }
     return entry;
 }

@@ -16,8 +16,9 @@ struct PackageEntry {
 
 // The entry of `item`: its components joined by '/' (a folder's name ending
 // in '/'), flagged as UTF-8 unless it is ASCII, with the item's time and
-// attributes. PackageError when the installation would refuse the name or
-// write the item anywhere but where it lies in the tree.
+// attributes. PackageError when the installation would refuse the name,
+// write the item anywhere but where it lies in the tree, or take it for its
+// release record.
 PackageEntry EntryOf(const TreeItem& item);
 
 // The entries of `tree` sorted by name, so that the same tree always gives

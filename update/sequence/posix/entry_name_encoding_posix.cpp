@@ -1,4 +1,5 @@
-// Linux platform code: entry names from code page 437 (or UTF-8) to UTF-8.
+// Linux platform code: entry names from code page 437 (or UTF-8) to UTF-8, and which
+// names the file system takes for the same file.
 #include <cstdint>
 
 #include "entry_name_encoding.h"
@@ -93,6 +94,10 @@ std::string NativeEntryName(std::string_view storedName, bool flaggedUtf8) {
         AppendUtf8(name, byte < 0x80 ? byte : kCodePage437High[byte - 0x80]);
     }
     return name;
+}
+
+bool NamesSameFile(std::string_view component, std::string_view fileName) {
+    return component == fileName;
 }
 
 }  // namespace arvendel::sequence

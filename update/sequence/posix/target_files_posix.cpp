@@ -135,10 +135,6 @@ class PosixOutputFile : public OutputFile {
 
 }  // namespace
 
-bool NamesSameFile(std::string_view component, std::string_view fileName) {
-    return component == fileName;
-}
-
 void CreateFolders(const std::string& path) {
     for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
         const std::string prefix = path.substr(0, end);

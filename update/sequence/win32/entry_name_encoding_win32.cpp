@@ -1,5 +1,8 @@
-// Windows platform code: entry names from the OEM code page (or UTF-8) to the ANSI code page.
+// Windows platform code: entry names from the OEM code page (or UTF-8) to the ANSI code
+// page, and which names the file system takes for the same file.
 #include <windows.h>
+
+#include <algorithm>
 
 #include "entry_name_encoding.h"
 #include "package_error.h"
@@ -33,6 +36,21 @@ std::string NativeEntryName(std::string_view storedName, bool flaggedUtf8) {
     WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, name.data(),
                         ansiLength, nullptr, nullptr);
     return name;
+}
+
+bool NamesSameFile(std::string_view component, std::string_view fileName) {
+    // "name:stream" is a stream of the file "name", "name::$DATA" its data.
+    component = component.substr(0, component.find(':'));
+    while (!component.empty() && (component.back() == '.' || component.back() == ' ')) {
+        component.remove_suffix(1);
+    }
+    // The names asked about are ASCII: their letters' case is what can differ.
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    return component.size() == fileName.size() &&
+           std::equal(component.begin(), component.end(), fileName.begin(),
+                      [&](char a, char b) { return lower(a) == lower(b); });
 }
 
 }  // namespace arvendel::sequence

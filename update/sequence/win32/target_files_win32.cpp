@@ -118,21 +118,6 @@ class Win32OutputFile : public OutputFile {
 
 }  // namespace
 
-bool NamesSameFile(std::string_view component, std::string_view fileName) {
-    // "name:stream" is a stream of the file "name", "name::$DATA" its data.
-    component = component.substr(0, component.find(':'));
-    while (!component.empty() && (component.back() == '.' || component.back() == ' ')) {
-        component.remove_suffix(1);
-    }
-    // The names asked about are ASCII: their letters' case is what can differ.
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return component.size() == fileName.size() &&
-           std::equal(component.begin(), component.end(), fileName.begin(),
-                      [&](char a, char b) { return lower(a) == lower(b); });
-}
-
 void CreateFolders(const std::string& path) {
     // Past a drive ("C:") or the server and share of a UNC path.
     std::size_t start = 0;

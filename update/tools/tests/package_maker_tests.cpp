@@ -12,6 +12,8 @@
 #include "package_error.h"
 #include "package_maker.h"
 #include "package_signing.h"
+#include "release_number.h"
+#include "release_record.h"
 #include "scratch_folder.h"
 #include "target_files.h"
 #include "tool_test_paths.h"
@@ -58,6 +60,11 @@ TEST(PackageEntryTest, NamesByTheInstallationsRules) {
         // The installation drops a drive prefix and splits at backslashes.
         {{"c:x.txt"}, false, nullptr, false, "Update would write it as \"x.txt\""},
         {{"a\\b.txt"}, false, nullptr, false, "Update would write it as \"a/b.txt\""},
+        // The installation's own record, as a file or a folder; deeper down
+        // the name is free.
+        {{"Arvendel.release"}, false, nullptr, false, "record of the installed release"},
+        {{"Arvendel.release"}, true, nullptr, false, "record of the installed release"},
+        {{"docs", "Arvendel.release"}, false, "docs/Arvendel.release", false, nullptr},
     };
     for (const Case& test : cases) {
         const TreeItem item = Item(test.components, test.folder);
@@ -138,7 +145,9 @@ TEST(PackageMakerTest, TheInstallationPutsTheTreeBack) {
     ScratchFolder root;
     MakeSampleTree(root.path() / "tree");
     const sequence::SecretKey key{};
-    const std::string package = sequence::SignArchive(PackageOf(root.path() / "tree"), key);
+    const sequence::ReleaseNumber release = *sequence::ParseRelease("2.5");
+    const std::string package =
+        sequence::SignArchive(PackageOf(root.path() / "tree"), key, release);
     std::filesystem::create_directories(root.path() / "program");
     WriteBytes(root.path() / "Arvendel.zip", package);
 
@@ -149,7 +158,10 @@ TEST(PackageMakerTest, TheInstallationPutsTheTreeBack) {
     ASSERT_TRUE(
         sequence::InstallPackage(&job, sequence::FormatHex(sequence::PublicKeyOf(key)), &reason))
         << reason;
-    EXPECT_EQ(Snapshot(root.path() / "program"), Snapshot(root.path() / "tree"));
+    auto installed = Snapshot(root.path() / "program");
+    EXPECT_EQ(installed[std::string(sequence::kReleaseRecordName)], "2.5.0.0\n");
+    installed.erase(std::string(sequence::kReleaseRecordName));
+    EXPECT_EQ(installed, Snapshot(root.path() / "tree"));
 }
 
 TEST(PackageMakerTest, TheSameTreeGivesTheSameArchive) {

@@ -199,6 +199,9 @@ for name in "..." ". ." ".. "; do
   rm -rf dotted && mkdir -p dotted/sub && echo "data" > "dotted/sub/$name"
   refuse "Update refuses the name" dotted
 done
+# Update keeps its release record under this name.
+rm -rf recorded && mkdir recorded && echo "1.0.0.0" > recorded/Arvendel.release
+refuse "record of the installed release" recorded
 refuse "not a folder" tree/readme.txt
 refuse "$no_such_file" missing-folder
 expect 1 "bad key file" package_sign pack --release 1.2 bad.key tree out/old.zip
