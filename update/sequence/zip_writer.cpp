@@ -64,13 +64,11 @@ class Deflater {
     z_stream stream_{};
 };
 
-}  // namespace
-
-std::string LocalHeaderBytes(const ZipEntry& entry, std::string_view extra) {
+// The fields both headers hold, from "version needed" to the extra field's
+// length.
+void AppendCommonFields(std::string& out, const ZipEntry& entry, std::string_view extra) {
     RequireFieldLength(entry.name, "an entry name");
     RequireFieldLength(extra, "an extra field");
-    std::string out;
-    Append32(out, kLocalHeaderSignature);
     Append16(out, kVersion20);
     Append16(out, entry.flags);
     Append16(out, entry.method);
@@ -81,6 +79,14 @@ std::string LocalHeaderBytes(const ZipEntry& entry, std::string_view extra) {
     Append32(out, entry.uncompressedSize);
     Append16(out, static_cast<std::uint32_t>(entry.name.size()));
     Append16(out, static_cast<std::uint32_t>(extra.size()));
+}
+
+}  // namespace
+
+std::string LocalHeaderBytes(const ZipEntry& entry, std::string_view extra) {
+    std::string out;
+    Append32(out, kLocalHeaderSignature);
+    AppendCommonFields(out, entry, extra);
     out += entry.name;
     out += extra;
     return out;
@@ -88,22 +94,11 @@ std::string LocalHeaderBytes(const ZipEntry& entry, std::string_view extra) {
 
 std::string CentralHeaderBytes(const ZipEntry& entry, std::string_view extra,
                                std::string_view comment) {
-    RequireFieldLength(entry.name, "an entry name");
-    RequireFieldLength(extra, "an extra field");
     RequireFieldLength(comment, "an entry comment");
     std::string out;
     Append32(out, kCentralHeaderSignature);
     Append16(out, static_cast<std::uint32_t>(entry.hostSystem) << 8 | kVersion20);
-    Append16(out, kVersion20);
-    Append16(out, entry.flags);
-    Append16(out, entry.method);
-    Append16(out, entry.dosTime);
-    Append16(out, entry.dosDate);
-    Append32(out, entry.crc32);
-    Append32(out, entry.compressedSize);
-    Append32(out, entry.uncompressedSize);
-    Append16(out, static_cast<std::uint32_t>(entry.name.size()));
-    Append16(out, static_cast<std::uint32_t>(extra.size()));
+    AppendCommonFields(out, entry, extra);
     Append16(out, static_cast<std::uint32_t>(comment.size()));
     Append16(out, 0);  // the disk the entry starts on
     Append16(out, 0);  // internal attributes

@@ -11,6 +11,7 @@
 
 #include "folder_tree.h"
 #include "package_error.h"
+#include "positioned_io.h"
 #include "unique_fd.h"
 #include "zip_entry.h"
 
@@ -20,10 +21,6 @@ namespace {
 
 using sequence::PackageError;
 using sequence::UniqueFd;
-
-std::string ErrorText() {
-    return std::strerror(errno);
-}
 
 const char* SpecialKind(mode_t mode) {
     if (S_ISFIFO(mode)) {
@@ -130,21 +127,7 @@ class TreeFile : public sequence::ByteSource {
     std::uint64_t Size() const override { return size_; }
 
     void ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
-        auto* out = static_cast<char*>(buffer);
-        while (size > 0) {
-            const ssize_t count = ::pread(fd_.Get(), out, size, static_cast<off_t>(offset));
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count <= 0) {
-                throw PackageError(
-                    "cannot read " + path_ + ": " +
-                    (count < 0 ? ErrorText() : std::string("it became shorter while packed")));
-            }
-            out += count;
-            offset += static_cast<std::uint64_t>(count);
-            size -= static_cast<std::size_t>(count);
-        }
+        ReadFully(fd_.Get(), offset, buffer, size, path_, "it became shorter while packed");
     }
 
   private:

@@ -4,12 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "package_error.h"
+#include "positioned_io.h"
 #include "unique_fd.h"
 #include "writable_package_file.h"
 
@@ -19,10 +17,6 @@ namespace {
 
 using sequence::PackageError;
 using sequence::UniqueFd;
-
-std::string ErrorText() {
-    return std::strerror(errno);
-}
 
 // The file operations over a descriptor, for either kind of package file.
 template <class Interface>
@@ -39,36 +33,11 @@ class FdFile : public Interface {
     }
 
     void ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
-        auto* out = static_cast<char*>(buffer);
-        while (size > 0) {
-            const ssize_t count = ::pread(fd_.Get(), out, size, static_cast<off_t>(offset));
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count <= 0) {
-                throw PackageError("cannot read " + path_ + ": " +
-                                   (count < 0 ? ErrorText() : std::string("it ended early")));
-            }
-            out += count;
-            offset += static_cast<std::uint64_t>(count);
-            size -= static_cast<std::size_t>(count);
-        }
+        ReadFully(fd_.Get(), offset, buffer, size, path_, "it ended early");
     }
 
     void WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
-        const auto* in = static_cast<const char*>(data);
-        while (size > 0) {
-            const ssize_t count = ::pwrite(fd_.Get(), in, size, static_cast<off_t>(offset));
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count <= 0) {
-                throw PackageError("cannot write " + path_ + ": " + ErrorText());
-            }
-            in += count;
-            offset += static_cast<std::uint64_t>(count);
-            size -= static_cast<std::size_t>(count);
-        }
+        WriteFully(fd_.Get(), offset, data, size, path_);
     }
 
     void Truncate(std::uint64_t size) override {

@@ -2,11 +2,10 @@
 // that every name the file system holds can be read.
 #include <windows.h>
 
-#include <algorithm>
-
 #include "folder_tree.h"
 #include "open_error_text.h"
 #include "package_error.h"
+#include "positioned_io.h"
 #include "wide_text.h"
 #include "win32_error.h"
 #include "zip_entry.h"
@@ -134,24 +133,7 @@ class TreeFile : public sequence::ByteSource {
     std::uint64_t Size() const override { return size_; }
 
     void ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
-        auto* out = static_cast<char*>(buffer);
-        while (size > 0) {
-            OVERLAPPED position{};
-            position.Offset = static_cast<DWORD>(offset);
-            position.OffsetHigh = static_cast<DWORD>(offset >> 32);
-            const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-            DWORD count = 0;
-            if (!ReadFile(handle_.Get(), out, wanted, &count, &position) || count == 0) {
-                const DWORD error = GetLastError();
-                throw PackageError("cannot read " + path_ + ": " +
-                                   (count == 0 && (error == ERROR_HANDLE_EOF || error == 0)
-                                        ? std::string("it became shorter while packed")
-                                        : SystemErrorText(error)));
-            }
-            out += count;
-            offset += count;
-            size -= count;
-        }
+        ReadFully(handle_.Get(), offset, buffer, size, path_, "it became shorter while packed");
     }
 
   private:

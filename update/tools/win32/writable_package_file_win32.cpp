@@ -2,11 +2,11 @@
 // new one written beside its target.
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
 
 #include "open_error_text.h"
 #include "package_error.h"
+#include "positioned_io.h"
 #include "wide_text.h"
 #include "win32_error.h"
 #include "writable_package_file.h"
@@ -18,16 +18,6 @@ namespace {
 using sequence::PackageError;
 using sequence::SystemErrorText;
 using sequence::UniqueHandle;
-
-// One call moves at most this much, well inside a DWORD.
-constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;
-
-OVERLAPPED At(std::uint64_t offset) {
-    OVERLAPPED position{};
-    position.Offset = static_cast<DWORD>(offset);
-    position.OffsetHigh = static_cast<DWORD>(offset >> 32);
-    return position;
-}
 
 // The file operations over a handle, for either kind of package file.
 template <class Interface>
@@ -44,38 +34,11 @@ class HandleFile : public Interface {
     }
 
     void ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
-        auto* out = static_cast<char*>(buffer);
-        while (size > 0) {
-            OVERLAPPED position = At(offset);
-            DWORD count = 0;
-            const DWORD wanted = static_cast<DWORD>(std::min(size, kLargestTransfer));
-            if (!ReadFile(handle_.Get(), out, wanted, &count, &position) || count == 0) {
-                const DWORD error = GetLastError();
-                throw PackageError("cannot read " + path_ + ": " +
-                                   (count == 0 && (error == ERROR_HANDLE_EOF || error == 0)
-                                        ? std::string("it ended early")
-                                        : SystemErrorText(error)));
-            }
-            out += count;
-            offset += count;
-            size -= count;
-        }
+        ReadFully(handle_.Get(), offset, buffer, size, path_, "it ended early");
     }
 
     void WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
-        const auto* in = static_cast<const char*>(data);
-        while (size > 0) {
-            OVERLAPPED position = At(offset);
-            DWORD count = 0;
-            const DWORD wanted = static_cast<DWORD>(std::min(size, kLargestTransfer));
-            if (!WriteFile(handle_.Get(), in, wanted, &count, &position) || count == 0) {
-                throw PackageError("cannot write " + path_ + ": " +
-                                   SystemErrorText(GetLastError()));
-            }
-            in += count;
-            offset += count;
-            size -= count;
-        }
+        WriteFully(handle_.Get(), offset, data, size, path_);
     }
 
     void Truncate(std::uint64_t size) override {
