@@ -1,6 +1,7 @@
 // A small ZIP archive writer for tests: well-formed archives of stored and
 // deflated entries, and every knob needed to write deliberately broken ones.
-// It writes in memory; tests save the bytes where they need them.
+// Its records are the archive writer's (zip_writer.h); what it adds are the
+// knobs. It writes in memory; tests save the bytes where they need them.
 #pragma once
 
 #include <cstdint>
