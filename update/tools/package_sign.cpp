@@ -131,19 +131,6 @@ void RequireInstallable(arvendel::sequence::ByteSource& package) {
     }
 }
 
-// The archive writer's output over the package file.
-class PackageOutput : public arvendel::sequence::ZipOutput {
-  public:
-    explicit PackageOutput(arvendel::sequence::WritablePackage& package) : package_(package) {}
-    void WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
-        package_.WriteAt(offset, data, size);
-    }
-    void Truncate(std::uint64_t size) override { package_.Truncate(size); }
-
-  private:
-    arvendel::sequence::WritablePackage& package_;
-};
-
 int Sign(const std::vector<std::string>& arguments) {
     const arvendel::tools::ReleaseOption option = arvendel::tools::TakeReleaseOption(arguments);
     if (option.operands.size() != 2) {
@@ -183,7 +170,21 @@ int Verify(std::string_view publicKey, const std::string& packagePath) {
     return 0;
 }
 
-// A package would otherwise hold a part of itself.
+// The archive writer's output over the package file.
+class PackageOutput : public arvendel::sequence::ZipOutput {
+  public:
+    explicit PackageOutput(arvendel::sequence::WritablePackage& package) : package_(package) {}
+    void WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
+        package_.WriteAt(offset, data, size);
+    }
+    void Truncate(std::uint64_t size) override { package_.Truncate(size); }
+
+  private:
+    arvendel::sequence::WritablePackage& package_;
+};
+
+// PackageError when the new package lies inside the tree: it would hold a
+// part of itself.
 void RequireOutsideTree(const std::vector<arvendel::tools::TreeItem>& tree,
                         const arvendel::tools::NewPackageFile& package,
                         const std::string& packagePath) {
