@@ -113,13 +113,16 @@ TEST(PackageEntryTest, OneRefusedNameRefusesTheTree) {
                  PackageError);
 }
 
-// A tree of nested folders, an empty file, an empty folder, text that
-// deflates and noise that does not.
+// A tree of nested folders, an empty file, an empty folder, a name that is
+// not ASCII, text that deflates and noise that does not.
 void MakeSampleTree(const std::filesystem::path& root) {
     std::filesystem::create_directories(root / "bin" / "lib" / "deep");
     std::filesystem::create_directories(root / "empty folder");
     WriteBytes(root / "readme.txt", "hello\n");
     WriteBytes(root / "bin" / "empty.txt", "");
+    // Stored as UTF-8 and flagged so; the installation writes it in the
+    // file system's character set.
+    WriteBytes(root / "bin" / std::filesystem::path(u8"caf\u00e9.txt"), "menu");
     std::string numbers;
     for (int i = 0; i < 20000; ++i) {
         numbers += std::to_string(i) + "\n";
@@ -178,6 +181,7 @@ TEST(PackageMakerTest, TheSameTreeGivesTheSameArchive) {
     }
     EXPECT_EQ(methods, (std::map<std::string, std::uint16_t>{
                            {"bin/", sequence::kMethodStored},
+                           {"bin/caf\xC3\xA9.txt", sequence::kMethodStored},
                            {"bin/empty.txt", sequence::kMethodStored},
                            {"bin/lib/", sequence::kMethodStored},
                            {"bin/lib/deep/", sequence::kMethodStored},
