@@ -2,8 +2,8 @@
 // begins within given bounds. HTML is dense in the characters that begin and
 // end most markers ('<', '>', '"'), so a scan for a marker's first character
 // would stop every few bytes. This search tests two probe characters of the
-// marker, the ones least common in a page, at 16 start positions at a time
-// (SSE2, which every processor that runs the host has), and compares the
+// marker, the ones least common in a page, at 16 or 64 start positions at a
+// time (SSE2, which every processor that runs the host has), and compares the
 // whole marker only where both stand. The same code runs on every build.
 #pragma once
 
@@ -60,17 +60,20 @@ constexpr std::size_t RarestOffset(std::string_view marker, std::size_t skip) {
     return found;
 }
 
-// The two offsets whose bytes are tested before the whole marker is; the
-// same one twice for a marker of one byte.
+// The two offsets whose bytes are tested before the whole marker is (the
+// same one twice for a marker of one byte), and whether the first is rare
+// enough in a page (a capital, most punctuation, a rare letter) to be tested
+// on its own first.
 struct Probes {
     std::size_t first;
     std::size_t second;
+    bool firstIsRare;
 };
 
 constexpr Probes ChooseProbes(std::string_view marker) {
     const std::size_t first = RarestOffset(marker, kNotFound);
     const std::size_t second = marker.size() > 1 ? RarestOffset(marker, first) : first;
-    return {first, second};
+    return {first, second, !marker.empty() && HtmlByteFrequency(marker[first]) <= 2};
 }
 
 }  // namespace detail
@@ -94,14 +97,57 @@ class Marker {
     detail::Probes probes_;
 };
 
+#if defined(__SSE2__)
+namespace detail {
+
+// Byte k all ones where both probes of a marker stand for the start at + k,
+// for the 16 starts from `at`. When those all lie below the search's end, the
+// loads read at most up to the last of them + the marker's size - 1, inside
+// the bounds.
+[[gnu::always_inline]] inline __m128i Candidates(const char* at, Probes probes, __m128i first,
+                                                 __m128i second) noexcept {
+    const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + probes.first));
+    const __m128i atSecond = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + probes.second));
+    return _mm_and_si128(_mm_cmpeq_epi8(atFirst, first), _mm_cmpeq_epi8(atSecond, second));
+}
+
+// Whether `bytes` stands anywhere in the 64 bytes from `at`.
+[[gnu::always_inline]] inline bool AnyInRound(const char* at, __m128i bytes) noexcept {
+    const auto equal = [bytes](const char* block) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(block)), bytes);
+    };
+    const __m128i any = _mm_or_si128(_mm_or_si128(equal(at), equal(at + 16)),
+                                     _mm_or_si128(equal(at + 32), equal(at + 48)));
+    return _mm_movemask_epi8(any) != 0;
+}
+
+// The first of the candidates `hits` for the 16 starts from `at` where the
+// whole marker stands; kNotFound if none.
+[[gnu::always_inline]] inline std::size_t FirstMatch(const char* data, std::size_t at, __m128i hits,
+                                                     Marker marker) noexcept {
+    for (auto bits = static_cast<unsigned>(_mm_movemask_epi8(hits)); bits != 0; bits &= bits - 1) {
+        const std::size_t candidate = at + static_cast<std::size_t>(__builtin_ctz(bits));
+        if (std::memcmp(data + candidate, marker.data(), marker.size()) == 0) {
+            return candidate;
+        }
+    }
+    return kNotFound;
+}
+
+}  // namespace detail
+#endif
+
 // Position of the first `marker` that begins in [from, limit) and lies wholly
 // inside `text`; kNotFound if none. An empty marker is found at `from` when
 // that lies inside the text (its end included) and before the limit. Reads
 // nothing before `from` and nothing past the last byte that an occurrence
 // beginning before `limit` would cover: a search that misses reads no further
-// than its limit.
-inline std::size_t FindMarker(std::string_view text, Marker marker, std::size_t from,
-                              std::size_t limit = kNotFound) noexcept {
+// than its limit. Compiled into each caller, where the marker is a constant:
+// its probes, offsets and length are then known, and the whole-marker compare
+// is a few instructions, not a call.
+[[gnu::always_inline]] inline std::size_t FindMarker(std::string_view text, Marker marker,
+                                                     std::size_t from,
+                                                     std::size_t limit = kNotFound) noexcept {
     const std::size_t m = marker.size();
     if (m == 0) {
         return from <= text.size() && from < limit ? from : kNotFound;
@@ -120,21 +166,44 @@ inline std::size_t FindMarker(std::string_view text, Marker marker, std::size_t 
     const char second = marker[probes.second];
     std::size_t start = from;
 #if defined(__SSE2__)
-    // A block of 16 starts that all lie below `end`: its loads read at most up
-    // to its last start + m - 1, inside the bounds.
     const __m128i firstBytes = _mm_set1_epi8(first);
     const __m128i secondBytes = _mm_set1_epi8(second);
+    // Most searches of a parser end close to where they begin: the first 64
+    // starts are tested 16 at a time. Then 64 starts a round while they fit,
+    // so that a stretch without candidates costs one test per round; a rare
+    // first probe is looked for alone before both are.
+    for (int block = 0; block < 4 && end - start >= 16; ++block, start += 16) {
+        const __m128i hits = detail::Candidates(data + start, probes, firstBytes, secondBytes);
+        const std::size_t found = detail::FirstMatch(data, start, hits, marker);
+        if (found != kNotFound) {
+            return found;
+        }
+    }
+    for (; end - start >= 64; start += 64) {
+        const char* at = data + start;
+        if (probes.firstIsRare && !detail::AnyInRound(at + probes.first, firstBytes)) {
+            continue;
+        }
+        const __m128i a = detail::Candidates(at, probes, firstBytes, secondBytes);
+        const __m128i b = detail::Candidates(at + 16, probes, firstBytes, secondBytes);
+        const __m128i c = detail::Candidates(at + 32, probes, firstBytes, secondBytes);
+        const __m128i d = detail::Candidates(at + 48, probes, firstBytes, secondBytes);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) {
+            continue;
+        }
+        std::size_t found = detail::FirstMatch(data, start, a, marker);
+        found = found != kNotFound ? found : detail::FirstMatch(data, start + 16, b, marker);
+        found = found != kNotFound ? found : detail::FirstMatch(data, start + 32, c, marker);
+        found = found != kNotFound ? found : detail::FirstMatch(data, start + 48, d, marker);
+        if (found != kNotFound) {
+            return found;
+        }
+    }
     for (; end - start >= 16; start += 16) {
-        const auto* atFirst = reinterpret_cast<const __m128i*>(data + start + probes.first);
-        const auto* atSecond = reinterpret_cast<const __m128i*>(data + start + probes.second);
-        auto hits = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(atFirst), firstBytes),
-                          _mm_cmpeq_epi8(_mm_loadu_si128(atSecond), secondBytes))));
-        for (; hits != 0; hits &= hits - 1) {
-            const std::size_t candidate = start + static_cast<std::size_t>(__builtin_ctz(hits));
-            if (std::memcmp(data + candidate, marker.data(), m) == 0) {
-                return candidate;
-            }
+        const __m128i hits = detail::Candidates(data + start, probes, firstBytes, secondBytes);
+        const std::size_t found = detail::FirstMatch(data, start, hits, marker);
+        if (found != kNotFound) {
+            return found;
         }
     }
 #endif

@@ -184,22 +184,25 @@ TEST(AppendFinalLinkEntryTest, AloneInAnEmptyList) {
     EXPECT_EQ(std::string(buffer.c_str()), "B/xyz");
 }
 
-// A close inside the entry marker is the first close after its beginning.
-TEST(AppendLinkEntriesTest, ACloseInsideTheMarkerEndsTheTarget) {
-    constexpr LinkEntry entry{"<a href=\"\">x", 3, "B/"};
-    std::string buffer(256, '~');
-    TextWriter list(buffer.data());
-    EXPECT_EQ(AppendLinkEntries("..<a href=\"\">x\">", 0, entry, list).entries, 1u);
-    EXPECT_EQ(std::string(buffer.c_str()), "B/href=\"");
-}
-
-// A marker ending in the close's first character: the close may straddle it.
-TEST(AppendLinkEntriesTest, ACloseMayBeginInTheMarkersLastCharacter) {
-    constexpr LinkEntry entry{"<a href=\"", 8, "B/"};
-    std::string buffer(256, '~');
-    TextWriter list(buffer.data());
-    EXPECT_EQ(AppendLinkEntries("<a href=\">", 0, entry, list).entries, 1u);
-    EXPECT_EQ(std::string(buffer.c_str()), "B/");
+// Where the markup of the marker itself holds the close, or its first
+// character: the close is the first one from the marker's beginning on.
+TEST(AppendLinkEntriesTest, ClosesThatTheMarkerHoldsOrBegins) {
+    struct CloseCase {
+        LinkEntry entry;
+        std::string_view text;
+        std::string_view list;
+    } const cases[] = {
+        // A close inside the marker ends the target there.
+        {{"<a href=\"\">x", 3, "B/"}, "..<a href=\"\">x\">", "B/href=\""},
+        // A marker ending in the close's first character: the close straddles it.
+        {{"<a href=\"", 8, "B/"}, "<a href=\">", "B/"},
+    };
+    for (const CloseCase& c : cases) {
+        std::string buffer(256, '~');
+        TextWriter list(buffer.data());
+        EXPECT_EQ(AppendLinkEntries(c.text, 0, c.entry, list).entries, 1u) << c.text;
+        EXPECT_EQ(std::string(buffer.c_str()), c.list) << c.text;
+    }
 }
 
 }  // namespace
