@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdlib>
+
 #include "lyrics_outputs.h"
 #include "lyrics_plugin_abi.h"
 #include "plugin_loader.h"
@@ -9,18 +11,27 @@
 namespace plugins::testsupport {
 namespace {
 
-using GetHostFunction = const char*(PLUGIN_CALL*)();
-using GetLibVersionFunction = std::int32_t(PLUGIN_CALL*)();
+// The library the tests load: the build's own, or the one of the same file
+// name in the folder named by PLUGIN_LIBRARY_FOLDER, so that the libraries of
+// an unpacked release are held to the same tests.
+std::string LibraryPath(const LyricsPluginFacts& facts) {
+    const char* folder = std::getenv("PLUGIN_LIBRARY_FOLDER");
+    if (folder == nullptr || *folder == '\0') {
+        return facts.libraryPath;
+    }
+    const std::size_t slash = facts.libraryPath.find_last_of("/\\");
+    return std::string(folder) + "/" + facts.libraryPath.substr(slash + 1);
+}
 
 TEST_P(LyricsHostTest, ExportsExactlyTheLyricsInterface) {
-    const PluginLibrary library(GetParam().libraryPath);
+    const PluginLibrary library(LibraryPath(GetParam()));
     EXPECT_THAT(
         library.ExportedFunctionNames(),
         ::testing::ElementsAre("GetHost", "GetLibVersion", "GetLyrics", "GetLyricsRequest"));
 }
 
 TEST_P(LyricsHostTest, HostAndVersion) {
-    const PluginLibrary library(GetParam().libraryPath);
+    const PluginLibrary library(LibraryPath(GetParam()));
     auto getHost = library.Bind<GetHostFunction>("GetHost");
     auto getLibVersion = library.Bind<GetLibVersionFunction>("GetLibVersion");
     ASSERT_NE(getHost, nullptr);
@@ -32,7 +43,7 @@ TEST_P(LyricsHostTest, HostAndVersion) {
 }
 
 TEST_P(LyricsHostTest, RequestThroughTheExport) {
-    const PluginLibrary library(GetParam().libraryPath);
+    const PluginLibrary library(LibraryPath(GetParam()));
     auto request = library.Bind<GetLyricsRequestFunction>("GetLyricsRequest");
     ASSERT_NE(request, nullptr);
     const auto result = CallGetLyricsRequest(request, "My Song", "The Band");
@@ -44,7 +55,7 @@ TEST_P(LyricsHostTest, RequestThroughTheExport) {
 
 TEST_P(LyricsHostTest, LyricsThroughTheExport) {
     const LyricsPluginFacts& facts = GetParam();
-    const PluginLibrary library(facts.libraryPath);
+    const PluginLibrary library(LibraryPath(facts));
     auto getLyrics = library.Bind<GetLyricsFunction>("GetLyrics");
     ASSERT_NE(getLyrics, nullptr);
     const auto song = CallGetLyrics(getLyrics, facts.songPage.c_str(), std::uint8_t{0});
@@ -59,7 +70,7 @@ TEST_P(LyricsHostTest, LyricsThroughTheExport) {
 
 TEST_P(LyricsHostTest, AllowListIsReadAsOneByte) {
     const LyricsPluginFacts& facts = GetParam();
-    const PluginLibrary library(facts.libraryPath);
+    const PluginLibrary library(LibraryPath(facts));
     auto getLyrics = library.Bind<GetLyricsFunction>("GetLyrics");
     ASSERT_NE(getLyrics, nullptr);
     const std::string& first = facts.firstListAddress;
