@@ -19,7 +19,7 @@ function(arvendel_ship destination)
 endfunction()
 
 arvendel_ship(. Update wsl_linnet wsl_plover wcc_heron)
-arvendel_ship(tools package-sign)
+arvendel_ship(tools package-sign sitehost)
 
 install(TARGETS plugin_sdk FILE_SET HEADERS DESTINATION sdk/include)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
