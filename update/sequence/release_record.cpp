@@ -1,6 +1,6 @@
 #include "release_record.h"
 
-#include <fstream>
+#include <cstdio>
 #include <memory>
 
 #include "target_files.h"
@@ -11,6 +11,13 @@ namespace {
 
 // A record is one short line; a longer file is no record.
 constexpr std::size_t kRecordLimit = 64;
+
+// The record is read with C stdio: a file stream would bring the C++
+// runtime's stream and locale machinery into Update, some 800 KB of the
+// statically linked Windows program.
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 std::string RecordPath(const std::string& programFolder) {
     std::string path = programFolder;
@@ -23,16 +30,17 @@ std::string RecordPath(const std::string& programFolder) {
 }  // namespace
 
 std::optional<ReleaseNumber> ReadReleaseRecord(const std::string& programFolder) {
-    std::ifstream in(RecordPath(programFolder), std::ios::binary);
+    const std::unique_ptr<std::FILE, FileCloser> in(
+        std::fopen(RecordPath(programFolder).c_str(), "rb"));
     if (!in) {
         return std::nullopt;
     }
     std::string text(kRecordLimit + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) {
+    const std::size_t count = std::fread(text.data(), 1, text.size(), in.get());
+    if (std::ferror(in.get()) != 0) {
         return std::nullopt;
     }
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    text.resize(count);
     std::string_view line = text;
     if (line.ends_with('\n')) {
         line.remove_suffix(1);
