@@ -123,11 +123,15 @@ TEST_F(SiteHostRun, InfoNamesTheKindHostVersionAndExports) {
 
 TEST_F(SiteHostRun, LyricsFromASongPage) {
     server_.Enqueue({OkResponse(SavedPage("linnet_song.html"))});
-    const ProgramRun text = Run({"lyrics", WSL_LINNET_PATH, "Band", "Train"});
+    // The plug-in puts the texts into the address as they are; the blanks go
+    // out escaped.
+    const ProgramRun text = Run({"lyrics", WSL_LINNET_PATH, "The Band", "Night Train"});
     EXPECT_EQ(text.exitStatus, 0) << text.err;
     EXPECT_EQ(text.out, kLinnetSong);
     EXPECT_EQ(text.err, "");
-    ASSERT_THAT(RequestLines(), ElementsAre(kLinnetSearch));
+    ASSERT_THAT(RequestLines(),
+                ElementsAre("GET /search.html?band=The%20Band&album=&song=Night%20Train"
+                            "&match=perfect HTTP/1.0"));
     // The address and the Host header are the site's, not the local server's.
     EXPECT_THAT(server_.Requests()[0], HasSubstr("\r\nHost: " LINNET_HOST "\r\n"));
 

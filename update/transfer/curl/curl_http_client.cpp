@@ -384,7 +384,12 @@ class CurlConnection : public HttpConnection {
         std::string url = "http://";
         url += CurlHost(server_);
         url += ":" + std::to_string(port_);
-        url += object;
+        // curl refuses an address with a blank in it; WinInet sends each
+        // blank of the object as "%20", and so does this backend, so that an
+        // address a plug-in built from "The Band" goes out on both builds.
+        for (char c : object) {
+            url += c == ' ' ? std::string_view("%20") : std::string_view(&c, 1);
+        }
         return std::make_unique<CurlRequest>(std::move(url), std::string(method), timeouts_,
                                              connectTo_);
     }

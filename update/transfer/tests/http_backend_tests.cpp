@@ -312,6 +312,20 @@ TEST_F(HttpBackendTest, EveryVerbGoesOutByNameWithTheHeaderAndBodyAsGiven) {
     EXPECT_THAT(Messages(), ::testing::IsEmpty());
 }
 
+// Plug-ins put the caller's texts into their addresses as they are, blanks
+// included: both backends send each blank of the object as "%20".
+TEST_F(HttpBackendTest, BlanksInTheObjectGoOutEscaped) {
+    server_.Enqueue({HttpResponse("HTTP/1.0 200 OK", {"Content-Length: 2"}, "ok")});
+    DownloadRequest request = Request("", "/search.html?band=The Band&song=A  B&x=caf\xe9");
+    EXPECT_THAT(DownloadUrl(request, ports_), EndsWith("ok"));
+    const std::vector<std::string> requests = server_.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_THAT(
+        requests[0],
+        StartsWith("GET /search.html?band=The%20Band&song=A%20%20B&x=caf\xe9 HTTP/1.0\r\n"));
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
+}
+
 TEST_F(HttpBackendTest, AnExtraUserAgentLineReplacesTheAgent) {
     server_.Enqueue({HttpResponse("HTTP/1.0 200 OK", {"Content-Length: 2"}, "ok")});
     DownloadRequest request = Request(Target());
