@@ -389,6 +389,17 @@ TEST_F(SiteHostRun, ResponseOverSixtyFourMebibytesIsRefused) {
     const ProgramRun run = Run({"lyrics", WSL_LINNET_PATH, "Band", "Train"});
     EXPECT_EQ(run.exitStatus, 3);
     EXPECT_THAT(run.err, HasSubstr("the response is larger than 64 MiB and is refused"));
+
+#if !defined(_WIN32)
+    // Unannounced: refused once the body passes the limit. Not run under
+    // Wine, where the engine's growing of its read buffer after every read
+    // makes a 64 MiB body take a minute; the limit itself is held on both
+    // builds by ObservedHttpClientTest.
+    server_.Enqueue({HttpResponse("HTTP/1.1 200 OK", {}, std::string(64 * 1024 * 1024 + 1, 'a'))});
+    const ProgramRun unannounced = Run({"lyrics", WSL_LINNET_PATH, "Band", "Train"});
+    EXPECT_EQ(unannounced.exitStatus, 3);
+    EXPECT_THAT(unannounced.err, HasSubstr("the response is larger than 64 MiB and is refused"));
+#endif
 }
 
 TEST_F(SiteHostRun, PluginsThatCannotServeExitWithFour) {

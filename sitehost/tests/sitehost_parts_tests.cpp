@@ -11,7 +11,9 @@
 #include "guarded_output.h"
 #include "item_list.h"
 #include "json_writer.h"
+#include "observed_http_client.h"
 #include "output_bounds.h"
+#include "terminal_progress.h"
 
 namespace arvendel::sitehost {
 namespace {
@@ -174,6 +176,92 @@ TEST(OutputBoundsTest, LyricsUrlRoomNeverExceedsTheBoundForAnyPage) {
     }
     EXPECT_LE(bounds::LyricsUrl(closed, host),
               2 * closed.size() + (closed.size() / 50 + 2) * (host + 19) + 1);
+}
+
+// A site that answers every request with a status line and then body bytes
+// without end.
+class EndlessBodyClient : public transfer::HttpClient {
+  public:
+    std::unique_ptr<transfer::HttpSession> OpenSession() override {
+        return std::make_unique<Session>();
+    }
+
+  private:
+    struct Request : transfer::HttpRequest {
+        bool Send(std::string_view, std::string_view) override { return true; }
+        std::optional<std::uint32_t> StatusCode() override { return 302; }
+        std::optional<std::uint32_t> ContentLength() override { return announced; }
+        std::size_t Read(char* buffer, std::size_t size) override {
+            std::memset(buffer, 'a', size);
+            return size;
+        }
+        std::string RawHeaders() override {
+            return "HTTP/1.1 302 Found\r\nContent-Type: text/html\r\nlocation:  next.html \r\n\r\n";
+        }
+        std::optional<std::uint32_t> announced;
+    };
+    struct Connection : transfer::HttpConnection {
+        std::unique_ptr<transfer::HttpRequest> OpenRequest(std::string_view,
+                                                           std::string_view) override {
+            return std::make_unique<Request>();
+        }
+    };
+    struct Session : transfer::HttpSession {
+        std::unique_ptr<transfer::HttpConnection> Connect(std::string_view,
+                                                          std::uint16_t) override {
+            return std::make_unique<Connection>();
+        }
+    };
+};
+
+TEST(ObservedHttpClientTest, NotesTheResponseAndEndsABodyPastTheLimit) {
+    auto notes = std::make_shared<ResponseNotes>();
+    notes->bodyLimit = 10000;
+    notes->tooLargeText = "too large";
+    ObservedHttpClient client(std::make_shared<EndlessBodyClient>(), notes);
+    auto request = client.OpenSession()->Connect("site.example", 80)->OpenRequest("GET", "/");
+    ASSERT_TRUE(request->Send("", ""));
+    EXPECT_EQ(notes->statusLine, "HTTP/1.1 302 Found");
+    EXPECT_EQ(notes->status, 302u);
+    EXPECT_EQ(notes->location, "next.html");
+    char buffer[4096];
+    std::uint64_t received = 0;
+    try {
+        for (;;) {
+            received += request->Read(buffer, sizeof buffer);
+            ASSERT_LE(received, 10000u);
+        }
+    } catch (const transfer::NetworkError& error) {
+        EXPECT_STREQ(error.what(), "too large");
+    }
+    EXPECT_EQ(received, 8192u);
+    // File transfers have no limit.
+    notes->bodyLimit = 0;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(request->Read(buffer, sizeof buffer), sizeof buffer);
+    }
+}
+
+TEST(TerminalProgressTest, DrawsTheStatusPartsOnOneLineRedrawnInPlace) {
+    std::ostringstream terminal;
+    TerminalProgress progress(terminal);
+    window::ProgressBar& bar = progress;
+    window::StatusBar& status = progress;
+    bar.SetPosition(0);
+    bar.Show();
+    status.SetPartText(1, "front.jpg.part");
+    status.SetPartText(2, "4 KB von 97 KB");
+    status.SetPartText(3, "4 %");
+    status.SetPartText(2, "97 KB von 97 KB");
+    bar.Hide();
+    // The engine clears the parts after its end; the finished line stays.
+    status.SetPartText(1, "");
+    EXPECT_EQ(terminal.str(),
+              "\rfront.jpg.part"
+              "\rfront.jpg.part  4 KB von 97 KB"
+              "\rfront.jpg.part  4 KB von 97 KB  4 %"
+              "\rfront.jpg.part  97 KB von 97 KB  4 %"
+              "\n");
 }
 
 }  // namespace
