@@ -384,22 +384,15 @@ TEST_F(SiteHostRun, RedirectLoopStopsAfterEightFollowUps) {
 }
 
 TEST_F(SiteHostRun, ResponseOverSixtyFourMebibytesIsRefused) {
-    // Announced: refused before the body is read.
+    // Refused before the body is read. A body that announces no length is
+    // refused once it passes the limit (ObservedHttpClientTest); a whole
+    // 64 MiB body is not sent here, as the engine grows its read buffer after
+    // every read, which under Wine or a sanitizer copies it thousands of
+    // times.
     server_.Enqueue({HttpResponse("HTTP/1.1 200 OK", {"Content-Length: 67108865"}, "<html>")});
     const ProgramRun run = Run({"lyrics", WSL_LINNET_PATH, "Band", "Train"});
     EXPECT_EQ(run.exitStatus, 3);
     EXPECT_THAT(run.err, HasSubstr("the response is larger than 64 MiB and is refused"));
-
-#if !defined(_WIN32)
-    // Unannounced: refused once the body passes the limit. Not run under
-    // Wine, where the engine's growing of its read buffer after every read
-    // makes a 64 MiB body take a minute; the limit itself is held on both
-    // builds by ObservedHttpClientTest.
-    server_.Enqueue({HttpResponse("HTTP/1.1 200 OK", {}, std::string(64 * 1024 * 1024 + 1, 'a'))});
-    const ProgramRun unannounced = Run({"lyrics", WSL_LINNET_PATH, "Band", "Train"});
-    EXPECT_EQ(unannounced.exitStatus, 3);
-    EXPECT_THAT(unannounced.err, HasSubstr("the response is larger than 64 MiB and is refused"));
-#endif
 }
 
 TEST_F(SiteHostRun, PluginsThatCannotServeExitWithFour) {
