@@ -1,12 +1,11 @@
 // Fuzz target: ListCovers and SearchCovers of wcc_heron. The first input byte
 // is the first character of `letter`, the rest the page. Checks the bounds of
 // cover_plugin_abi.h, that all four request outputs and auxValue are written,
-// that both exports give the same, and that is what the plain reading of the
-// rules (plain_cover_list.h) gives, and the shapes of the results: a next-page
-// address only
-// where the next-page marker stands, in the list address's form with at most
-// five characters of page number; cover records of five fields, only the last
-// possibly cut short after its title.
+// that both exports give the same, and that this is what the plain reading of
+// the rules (plain_cover_list.h) gives, and the shapes of the results: a
+// next-page address only where the next-page marker stands, in the list
+// address's form with at most five characters of page number; cover records
+// of five fields, only the last possibly cut short after its title.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -26,18 +26,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t n = page.size();
     const std::size_t h = std::string_view(GetHost()).size();
     const std::size_t entries = fuzz::MaxEntries(page);
-    // The bound of the header, the tighter one where it holds: the buffer's
-    // end is where the sanitizer stops a write.
-    const bool linksClosed = fuzz::LinksClosedBeforeNext(page.view(), kMatchLinks);
+    const bool noMatch = page.view().find(kNothingFound) != std::string_view::npos;
+    const bool listPage = !noMatch && page.view().find(kFirstListPage) != std::string_view::npos;
+    // The bound of the header, the tighter one where it holds (and on a page
+    // that gives no list): the buffer's end is where the sanitizer stops a
+    // write.
+    const bool linksClosed = !listPage || fuzz::LinksClosedBeforeNext(page.view(), kMatchLinks);
     const std::size_t urlBound = linksClosed ? n + entries * (h + 9) + 1 : entries * (n + h + 9);
 
     const fuzz::LyricsResult withoutList = fuzz::CallGetLyrics(page, 0, urlBound);
     const fuzz::LyricsResult withList = fuzz::CallGetLyrics(page, 1, urlBound);
     // Any nonzero byte means true, and nothing is kept between calls.
     FUZZ_CHECK(fuzz::CallGetLyrics(page, 0xFF, urlBound) == withList);
-
-    const bool noMatch = page.view().find(kNothingFound) != std::string_view::npos;
-    const bool listPage = !noMatch && page.view().find(kFirstListPage) != std::string_view::npos;
 
     for (const fuzz::LyricsResult* result : {&withoutList, &withList}) {
         FUZZ_CHECK(result->found == (!noMatch && !listPage));

@@ -32,9 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t n = page.size();
     const std::size_t h = std::string_view(GetHost()).size();
     const std::size_t entries = fuzz::MaxEntries(page);
-    // The bound of the header, the tighter one where it holds: the buffer's
-    // end is where the sanitizer stops a write.
-    const bool linksClosed = fuzz::LinksClosedBeforeNext(page.view(), kLinks);
+    const std::string_view text = page.view();
+    const bool redirect = Contains(text, kRedirect);
+    const bool printPage = !redirect && Contains(text, kPrintPage);
+    const bool results = !redirect && !printPage && Contains(text, kSearchResults);
+    // The bound of the header, the tighter one where it holds (and on a page
+    // that gives no list): the buffer's end is where the sanitizer stops a
+    // write.
+    const bool linksClosed = !results || fuzz::LinksClosedBeforeNext(text, kLinks);
     const std::size_t urlBound =
         linksClosed ? 2 * n + (entries + 1) * (h + 19) : (entries + 1) * (n + h + 19);
 
@@ -42,11 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fuzz::LyricsResult withList = fuzz::CallGetLyrics(page, 1, urlBound);
     // Any nonzero byte means true, and nothing is kept between calls.
     FUZZ_CHECK(fuzz::CallGetLyrics(page, 0x80, urlBound) == withList);
-
-    const std::string_view text = page.view();
-    const bool redirect = Contains(text, kRedirect);
-    const bool printPage = !redirect && Contains(text, kPrintPage);
-    const bool results = !redirect && !printPage && Contains(text, kSearchResults);
 
     for (const fuzz::LyricsResult* result : {&withoutList, &withList}) {
         FUZZ_CHECK(!result->found || printPage);

@@ -184,6 +184,35 @@ TEST(AppendFinalLinkEntryTest, AloneInAnEmptyList) {
     EXPECT_EQ(std::string(buffer.c_str()), "B/xyz");
 }
 
+// The close after a marker at every distance, near and far, on texts that
+// end at every point after it and right before a guard page: the target
+// always ends at the first close that string_view::find sees.
+TEST(AppendLinkEntriesTest, TheTargetEndsAtTheFirstCloseAtEveryDistance) {
+    for (std::size_t distance = 0; distance <= 80; ++distance) {
+        // A lone quote and a lone '>' before the close are no close.
+        std::string text = "..<a href=\"x" + std::string(distance, 'y') + "\">z\">";
+        if (distance >= 4) {
+            text[12] = '"';
+            text[14] = '>';
+        }
+        for (std::size_t length = 12; length <= text.size(); ++length) {
+            const testsupport::GuardedText page(std::string_view(text).substr(0, length));
+            const std::string_view view(page.c_str(), page.size());
+            const std::size_t close = view.find(kTagClose, 2);
+            std::string buffer(256, '~');
+            TextWriter list(buffer.data());
+            const ListScan scan = AppendLinkEntries(view, 0, kEntry, list);
+            ASSERT_EQ(scan.entries, close == std::string_view::npos ? 0u : 1u)
+                << distance << " " << length;
+            if (scan.entries == 1) {
+                ASSERT_EQ(std::string(buffer.c_str()),
+                          "B/" + std::string(view.substr(11, close - 11)))
+                    << distance << " " << length;
+            }
+        }
+    }
+}
+
 // Where the markup of the marker itself holds the close, or its first
 // character: the close is the first one from the marker's beginning on.
 TEST(AppendLinkEntriesTest, ClosesThatTheMarkerHoldsOrBegins) {

@@ -173,13 +173,13 @@ TEST(MarkerSearchTest, LongTextsAgreeWithTheDefinition) {
 TEST(ChooseProbesTest, PrefersTheLeastCommonCharacters) {
     // A capital first, then the last of the equally rare digits and letters.
     constexpr auto redirect = detail::ChooseProbes("302 Found");
-    static_assert(redirect.first == 4 && redirect.second == 6);
+    static_assert(redirect.first == 4 && redirect.second == 6 && redirect.firstIsRare);
     // A capital, then a rare letter, over punctuation, markup and the rest.
     constexpr auto print = detail::ChooseProbes("<link href=\"Print.css\">");
     static_assert(print.first == 12 && print.second == 4);
     // Only markup: its last two characters.
     constexpr auto close = detail::ChooseProbes("\">");
-    static_assert(close.first == 1 && close.second == 0);
+    static_assert(close.first == 1 && close.second == 0 && !close.firstIsRare);
     // One byte: the same offset twice.
     constexpr auto quote = detail::ChooseProbes("\"");
     static_assert(quote.first == 0 && quote.second == 0);

@@ -11,6 +11,8 @@ std::string Format(std::string_view pattern, std::initializer_list<std::string_v
     std::string buffer(256, '~');
     TextWriter out(buffer.data());
     FormatPattern(pattern, texts, out);
+    // Nothing is written after the text's NUL.
+    EXPECT_EQ(buffer.find_first_not_of('~', out.length() + 1), std::string::npos);
     return buffer.c_str();
 }
 

@@ -52,6 +52,8 @@ TEST(CoverListAllocationTest, AParseAllocatesNothing) {
                        &auxValue);
         EXPECT_EQ(allocations, before) << host.size() << "-character host";
         EXPECT_EQ(std::string(coverList.c_str()), testing::kTwoCoverRecords);
+        EXPECT_EQ(coverList.find_first_not_of('\x5A', testing::kTwoCoverRecords.size() + 1),
+                  std::string::npos);
     }
 }
 
