@@ -140,13 +140,16 @@ TEST(MarkerSearchTest, ReadsNothingPastTheText) {
 // before the limit could reach, however long the text goes on: the view here
 // runs past the readable bytes, so any read beyond that point faults.
 TEST(MarkerSearchTest, LimitedSearchReadsNothingPastItsLimit) {
-    const std::string marker = "<br />";
-    for (std::size_t length = marker.size(); length <= 200; ++length) {
-        const testsupport::GuardedText guarded(std::string(length, '<'));
-        const std::string_view longerThanMemory(guarded.c_str(), guarded.size() + 4096);
-        const std::size_t limit = length - marker.size() + 1;
-        EXPECT_EQ(FindMarker(longerThanMemory, Marker(marker), 0, limit), kNotFound);
-        EXPECT_EQ(FindMarker(longerThanMemory, Marker(marker), limit / 2, limit), kNotFound);
+    // A marker with common probes and one whose first probe is rare, which a
+    // round looks for on its own.
+    for (const std::string marker : {"<br />", "<!-- end -->"}) {
+        for (std::size_t length = marker.size(); length <= 200; ++length) {
+            const testsupport::GuardedText guarded(std::string(length, '<'));
+            const std::string_view longerThanMemory(guarded.c_str(), guarded.size() + 4096);
+            const std::size_t limit = length - marker.size() + 1;
+            EXPECT_EQ(FindMarker(longerThanMemory, Marker(marker), 0, limit), kNotFound);
+            EXPECT_EQ(FindMarker(longerThanMemory, Marker(marker), limit / 2, limit), kNotFound);
+        }
     }
 }
 
