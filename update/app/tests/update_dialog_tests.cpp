@@ -81,7 +81,14 @@ TEST_F(UpdateDialogTest, WaitsASecondThenHandsTheFilledJobToOneWorker) {
     EXPECT_EQ(waitingLine, "");
     EXPECT_EQ(waitingPart, "");
     EXPECT_TRUE(statusBarShown);
+#ifdef _WIN32
+    // The Windows dialog keeps its template's layout exactly; the wx dialog
+    // widens parts to their texts (tests/wx/status_part_fit_tests.cpp).
     EXPECT_THAT(parts, ElementsAreArray(StatusParts(width)));
+#else
+    EXPECT_EQ(parts[0], 0);
+    EXPECT_EQ(parts[kStatusPartCount - 1], -1);
+#endif
     EXPECT_TRUE(recorder.Operations().empty());
 }
 

@@ -8,9 +8,14 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <limits>
 #include <vector>
 
 #include "program_folder.h"
+#include "progress_texts.h"
 #include "ui_strings.h"
 #include "update_icon.xpm"
 
@@ -28,6 +33,36 @@ wxRect DialogUnits(wxWindow* window, int x, int y, int width, int height) {
     return {window->ConvertDialogToPixels(wxPoint(x, y)),
             window->ConvertDialogToPixels(wxSize(width, height))};
 }
+
+// Room a part needs beside its text: the bar draws each text inset from the
+// part's edges and ellipsizes what comes closer to them.
+constexpr int kPartTextMargin = 12;
+
+// The longest texts of parts 2 to 4 in a transfer that delivers what it
+// announced: the amount and the rate at the largest byte count the engine
+// keeps (32 bits), and the full percentage.
+std::array<std::string, kStatusPartCount> LongestTransferTexts() {
+    constexpr std::uint32_t kMost = std::numeric_limits<std::uint32_t>::max();
+    return {"", "", transfer::AmountText(kMost, kMost), transfer::PercentText(kMost, kMost),
+            transfer::RateText(kMost, 0)};
+}
+
+// A status bar that reports every text it is given, so that the dialog can
+// widen a part whose text needs more room.
+class FittingStatusBar : public wxStatusBar {
+  public:
+    explicit FittingStatusBar(std::function<void(int)> textChanged)
+        : textChanged_(std::move(textChanged)) {}
+
+  protected:
+    void DoUpdateStatusText(int number) override {
+        textChanged_(number);
+        wxStatusBar::DoUpdateStatusText(number);
+    }
+
+  private:
+    std::function<void(int)> textChanged_;
+};
 
 }  // namespace
 
@@ -86,14 +121,14 @@ int UpdateDialog::RunModal() {
 
 void UpdateDialog::OnInitDialog(wxInitDialogEvent& event) {
     event.Skip();
-    CentreOnScreen();
     CreateStatusBar();
+    CentreOnScreen();
     programFolder_ = ProgramFolderOf(RunningProgramPath(), '/');
     timer_.Start(kStartDelayMs);
 }
 
 void UpdateDialog::CreateStatusBar() {
-    auto* bar = new wxStatusBar();
+    auto* bar = new FittingStatusBar([this](int part) { FitStatusPart(part); });
     if (!options_.createStatusBar ||
         !bar->Create(this, kStatusBarId,
                      wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END | wxFULL_REPAINT_ON_RESIZE)) {
@@ -102,11 +137,63 @@ void UpdateDialog::CreateStatusBar() {
         return;
     }
     statusBarCtrl_ = bar;
-    statusParts_ = StatusParts(GetSize().GetWidth());
-    const auto widths = StatusPartWidths(statusParts_);
-    statusBarCtrl_->SetFieldsCount(kStatusPartCount, widths.data());
+    // The template's proportions, each part widened to its longest text in
+    // the toolkit's font: the amount and the rate must be readable whole.
+    const auto templateParts = StatusParts(GetSize().GetWidth());
+    partWidths_ = StatusPartWidths(templateParts);
+    partWidths_[kStatusPartCount - 1] =
+        GetClientSize().GetWidth() - templateParts[kStatusPartCount - 2];
+    const auto longest = LongestTransferTexts();
+    for (int part = 1; part < kStatusPartCount; ++part) {
+        partWidths_[part] = std::max(
+            partWidths_[part],
+            PartWidthFor(wxString::From8BitData(longest[part].data(), longest[part].size())));
+    }
+    statusBarCtrl_->SetFieldsCount(kStatusPartCount);
+    LayOutStatusBar();
+}
+
+int UpdateDialog::PartWidthFor(const wxString& text) const {
+    return statusBarCtrl_->GetTextExtent(text).GetWidth() + 2 * statusBarCtrl_->GetBorderX() +
+           kPartTextMargin;
+}
+
+void UpdateDialog::FitStatusPart(int part) {
+    if (part < 1 || part >= kStatusPartCount) {
+        return;
+    }
+    const int needed = PartWidthFor(statusBarCtrl_->GetStatusText(part));
+    if (needed > partWidths_[part]) {
+        partWidths_[part] = needed;
+        LayOutStatusBar();
+    }
+}
+
+void UpdateDialog::LayOutStatusBar() {
+    int needed = 0;
+    for (const int width : partWidths_) {
+        needed += width;
+    }
+    wxSize client = GetClientSize();
+    if (client.GetWidth() < needed) {
+        // The window grows to the right; the status line and the progress
+        // bar keep their margins.
+        SetClientSize(needed, client.GetHeight());
+        client = GetClientSize();
+        const int margin = ConvertDialogToPixels(wxPoint(7, 0)).x;
+        statusText_->SetSize(client.GetWidth() - 2 * margin, -1);
+        progress_->SetSize(client.GetWidth() - 2 * margin, -1);
+    }
+    // The last part runs to the right edge, as in the template.
+    std::array<int, kStatusPartCount> widths = partWidths_;
+    widths[kStatusPartCount - 1] = -1;
+    statusBarCtrl_->SetStatusWidths(kStatusPartCount, widths.data());
+    int right = 0;
+    for (int part = 0; part < kStatusPartCount; ++part) {
+        right += widths[part];
+        statusParts_[part] = widths[part] < 0 ? -1 : right;
+    }
     // Along the bottom of the client area, at least as high as its minimum.
-    const wxSize client = GetClientSize();
     const int height = std::max(kStatusBarHeight, statusBarCtrl_->GetBestSize().GetHeight());
     statusBarCtrl_->SetSize(0, client.GetHeight() - height, client.GetWidth(), height);
 }

@@ -69,6 +69,11 @@ class UpdateDialog : public wxDialog {
     void OnCharHook(wxKeyEvent& event);
     void OnUpdateFinished();
     void CreateStatusBar();
+    // The width a status part needs to show `text` whole.
+    int PartWidthFor(const wxString& text) const;
+    // Widens `part` when its new text does not fit, and the window with it.
+    void FitStatusPart(int part);
+    void LayOutStatusBar();
 
     UpdateWorker::Procedure procedure_;
     window::MessageBoxes& messages_;
@@ -79,6 +84,9 @@ class UpdateDialog : public wxDialog {
     wxGauge* progress_ = nullptr;
     wxStatusBar* statusBarCtrl_ = nullptr;
     std::array<int, kStatusPartCount> statusParts_{};
+    // Each part's width; the last one is at least this wide and takes what
+    // the window has left.
+    std::array<int, kStatusPartCount> partWidths_{};
     wxTimer timer_;
     std::shared_ptr<DialogSession> session_ = std::make_shared<DialogSession>();
     std::shared_ptr<UpdateWorker> worker_;
