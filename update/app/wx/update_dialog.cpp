@@ -159,7 +159,8 @@ int UpdateDialog::PartWidthFor(const wxString& text) const {
 }
 
 void UpdateDialog::FitStatusPart(int part) {
-    if (part < 1 || part >= kStatusPartCount) {
+    // Texts set while the bar is being made are its own empty ones.
+    if (statusBarCtrl_ == nullptr || part < 1 || part >= kStatusPartCount) {
         return;
     }
     const int needed = PartWidthFor(statusBarCtrl_->GetStatusText(part));
