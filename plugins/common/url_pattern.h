@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "text_scan.h"
 #include "text_writer.h"
 
 namespace plugins {
@@ -31,13 +32,13 @@ inline void FormatPattern(std::string_view pattern, std::initializer_list<std::s
     std::size_t from = 0;
     for (std::size_t at = pattern.find("%s"); at != std::string_view::npos;
          at = pattern.find("%s", from)) {
-        out.Append(pattern.substr(from, at - from));
+        out.Append(Slice(pattern, from, at));
         if (next != texts.end()) {
             out.Append(*next++);
         }
         from = at + 2;
     }
-    out.Append(pattern.substr(from));
+    out.Append(Slice(pattern, from, pattern.size()));
 }
 
 }  // namespace plugins

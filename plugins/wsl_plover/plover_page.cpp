@@ -36,9 +36,10 @@ void ReadRedirect(std::string_view page, TextWriter& url) {
         plugins::Slice(page, begin, lineFeed > begin ? lineFeed - 1 : begin);
     // A target too short to hold the word is no song's page.
     if (target.size() >= kSongTargetWordAt + kSongTargetWord.size() &&
-        target.substr(kSongTargetWordAt, kSongTargetWord.size()) == kSongTargetWord) {
+        plugins::Slice(target, kSongTargetWordAt, kSongTargetWordAt + kSongTargetWord.size()) ==
+            kSongTargetWord) {
         url.Append(kPrintAddress);
-        url.Append(target.substr(kSongTargetWordAt));
+        url.Append(plugins::Slice(target, kSongTargetWordAt, target.size()));
     } else if (target.starts_with(kSearchTarget)) {
         url.Append(kSiteRoot);
         url.Append(target);
