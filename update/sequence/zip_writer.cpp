@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "little_endian.h"
 #include "package_error.h"
 #include "zip_end_record.h"
 
@@ -12,8 +13,6 @@ namespace arvendel::sequence {
 
 namespace {
 
-constexpr std::uint32_t kLocalHeaderSignature = 0x04034b50;
-constexpr std::uint32_t kCentralHeaderSignature = 0x02014b50;
 constexpr std::uint16_t kVersion20 = 20;
 // The all-ones values of the 16- and 32-bit fields mean "see the ZIP64
 // record" to the reader, which refuses them; the largest usable values are
@@ -23,16 +22,6 @@ constexpr std::uint64_t kLargestSize = 0xFFFFFFFE;
 constexpr std::size_t kLargestField = 0xFFFF;
 // Data is read and deflated in pieces of this size.
 constexpr std::size_t kBlock = 64 * 1024;
-
-void Append16(std::string& out, std::uint32_t value) {
-    out.push_back(static_cast<char>(value & 0xFF));
-    out.push_back(static_cast<char>((value >> 8) & 0xFF));
-}
-
-void Append32(std::string& out, std::uint32_t value) {
-    Append16(out, value & 0xFFFF);
-    Append16(out, value >> 16);
-}
 
 [[noreturn]] void TooLarge(const std::string& what) {
     throw PackageError(what + " is too large for a ZIP archive without ZIP64 extensions");

@@ -4,17 +4,12 @@
 
 #include <stdexcept>
 
+#include "little_endian.h"
 #include "zip_writer.h"
 
 namespace arvendel::testsupport {
 
 namespace {
-
-void Put32(std::string& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) {
-        out.push_back(static_cast<char>((value >> shift) & 0xFF));
-    }
-}
 
 struct Encoded {
     std::string bytes;
@@ -135,11 +130,11 @@ std::string ZipTestWriter::Build(ZipLayout* layout) const {
         out += encoded.bytes;
         if (entry.dataDescriptor) {
             if (entry.descriptorSignature) {
-                Put32(out, 0x08074b50);
+                sequence::Append32(out, sequence::kDataDescriptorSignature);
             }
-            Put32(out, encoded.crc);
-            Put32(out, encoded.compressedSize);
-            Put32(out, encoded.uncompressedSize);
+            sequence::Append32(out, encoded.crc);
+            sequence::Append32(out, encoded.compressedSize);
+            sequence::Append32(out, encoded.uncompressedSize);
         }
         directory += sequence::CentralHeaderBytes(fields, entry.extra, entry.comment);
     }
