@@ -12,6 +12,7 @@
 #include "little_endian.h"
 #include "package_error.h"
 #include "signature_crypto.h"
+#include "system_random.h"
 #include "zip_reader.h"
 
 namespace arvendel::sequence {
@@ -58,9 +59,8 @@ std::vector<unsigned char> SexpBytes(gcry_sexp_t parent, const char* name) {
 }  // namespace
 
 SecretKey GenerateSecretKey() {
-    EnsureCryptoLibrary();
     SecretKey secretKey{};
-    gcry_randomize(secretKey.data(), secretKey.size(), GCRY_VERY_STRONG_RANDOM);
+    tools::FillWithSystemRandom(secretKey.data(), secretKey.size());
     return secretKey;
 }
 

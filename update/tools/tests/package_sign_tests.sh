@@ -42,9 +42,11 @@ expect() {
   [[ "$output" == *"$part"* ]] || fail "'$*' said '$output', expected '$part'"
 }
 
-# keygen: a 0600 key file and 64 hex digits on stdout.
-public=$(package_sign keygen secret.key) || fail "keygen failed"
+# keygen: a 0600 key file and 64 hex digits on stdout, and not a word on
+# stderr (no notes of the crypto library's gatherers).
+public=$(package_sign keygen secret.key 2>"$work/keygen.stderr") || fail "keygen failed"
 [[ "$public" =~ ^[0-9a-f]{64}$ ]] || fail "keygen printed '$public'"
+[ ! -s "$work/keygen.stderr" ] || fail "keygen wrote to stderr: $(cat "$work/keygen.stderr")"
 # On Windows the access list does it; the platform tests check that one.
 $windows || [ "$(stat -c %a secret.key)" = 600 ] || fail "secret key mode $(stat -c %a secret.key)"
 cp secret.key secret.copy
