@@ -6,12 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "http_test_server.h"
 #include "plugin_hosts.h"
 #include "program_run.h"
+#include "scratch_folder.h"
 #include "site_pages.h"
 
 namespace arvendel::sitehost::testing {
@@ -25,28 +24,14 @@ using ::testing::Not;
 using ::testing::StartsWith;
 using testsupport::HttpResponse;
 using testsupport::HttpTestServer;
+using testsupport::ReadBytes;
+using testsupport::ScratchFolder;
+using testsupport::WriteBytes;
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class SiteHostRun : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("sitehost_" +
-                std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
-
     // sitehost with `arguments`, every site's host routed to the server.
     ProgramRun Run(std::vector<std::string> arguments) {
         for (const char* host : {LINNET_HOST, PLOVER_HOST, HERON_HOST, "overrun.example"}) {
@@ -69,10 +54,10 @@ class SiteHostRun : public ::testing::Test {
         return lines;
     }
 
-    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string Path(const std::string& name) const { return (folder_.path() / name).string(); }
 
     HttpTestServer server_;
-    fs::path dir_;
+    ScratchFolder folder_;
 };
 
 const std::string kLinnetSong =
@@ -282,7 +267,7 @@ TEST_F(SiteHostRun, ImageFromTheViewPageIntoTheFile) {
     EXPECT_EQ(text.exitStatus, 0) << text.err;
     EXPECT_EQ(text.out, file + ": " + std::to_string(image.size()) +
                             " bytes from http://" HERON_HOST "/scans/1001.jpg\n");
-    EXPECT_EQ(ReadFile(file), image);
+    EXPECT_EQ(ReadBytes(file), image);
     EXPECT_FALSE(fs::exists(file + ".part"));
     EXPECT_THAT(RequestLines(), ElementsAre("GET /view.php?uid=1001&category=audio HTTP/1.0",
                                             "GET /scans/1001.jpg HTTP/1.0"));
@@ -292,7 +277,7 @@ TEST_F(SiteHostRun, ImageFromTheViewPageIntoTheFile) {
     server_.Enqueue({OkResponse("small", "image/jpeg")});
     const ProgramRun json = Run({"image", "--json", WCC_HERON_PATH, "1001", "--output", file});
     EXPECT_EQ(json.exitStatus, 0) << json.err;
-    EXPECT_EQ(ReadFile(file), "small");
+    EXPECT_EQ(ReadBytes(file), "small");
     EXPECT_THAT(json.out, HasSubstr("\"image\": {\n    \"url\": \"http://" HERON_HOST
                                     "/scans/1001.jpg\",\n    \"file\": \""));
     EXPECT_THAT(json.out, HasSubstr("\"bytes\": 5\n  }"));
@@ -300,20 +285,20 @@ TEST_F(SiteHostRun, ImageFromTheViewPageIntoTheFile) {
 
 TEST_F(SiteHostRun, ImageThatFailsLeavesTheFileAlone) {
     const std::string file = Path("front.jpg");
-    std::ofstream(file, std::ios::binary) << "the old image";
+    WriteBytes(file, "the old image");
     server_.Enqueue({OkResponse(SavedPage("heron_view.html"))});
     server_.Enqueue({HttpResponse("HTTP/1.1 404 Not Found", {"Content-Length: 0"}, "")});
     const ProgramRun run = Run({"image", WCC_HERON_PATH, "1001", "--output", file});
     EXPECT_EQ(run.exitStatus, 3);
     EXPECT_EQ(run.err, "sitehost: http://" HERON_HOST
                        "/scans/1001.jpg: HTTP error 404 (HTTP/1.1 404 Not Found)\n");
-    EXPECT_EQ(ReadFile(file), "the old image");
+    EXPECT_EQ(ReadBytes(file), "the old image");
     EXPECT_FALSE(fs::exists(file + ".part"));
 }
 
 TEST_F(SiteHostRun, ParseRunsOneParserOnASavedResponse) {
     const std::string linnetPage = Path("song.txt");
-    std::ofstream(linnetPage, std::ios::binary) << OkResponse(SavedPage("linnet_song.html"));
+    WriteBytes(linnetPage, OkResponse(SavedPage("linnet_song.html")));
     const ProgramRun lyrics = RunOffline({"parse", WSL_LINNET_PATH, "GetLyrics", linnetPage});
     EXPECT_EQ(lyrics.exitStatus, 0) << lyrics.err;
     EXPECT_EQ(lyrics.out,
@@ -322,7 +307,7 @@ TEST_F(SiteHostRun, ParseRunsOneParserOnASavedResponse) {
               "lights\\\\par shine for me\"\nurl: \"\"\nverb: 1\nheaders: \"\"\nbody: \"\"\n");
 
     const std::string listPage = Path("list.txt");
-    std::ofstream(listPage, std::ios::binary) << OkResponse(SavedPage("heron_list_2.html"));
+    WriteBytes(listPage, OkResponse(SavedPage("heron_list_2.html")));
     const ProgramRun covers = RunOffline({"parse", WCC_HERON_PATH, "ListCovers", listPage, "A"});
     EXPECT_EQ(covers.exitStatus, 0) << covers.err;
     EXPECT_EQ(covers.out,
@@ -330,7 +315,7 @@ TEST_F(SiteHostRun, ParseRunsOneParserOnASavedResponse) {
               "3003\\x01\\x01\"\nurl: \"\"\nverb: 1\nheaders: \"\"\nbody: \"\"\nauxValue: 0\n");
 
     const std::string listRedirect = Path("redirect.txt");
-    std::ofstream(listRedirect, std::ios::binary) << RedirectResponse("index.php?search=love");
+    WriteBytes(listRedirect, RedirectResponse("index.php?search=love"));
     const ProgramRun json =
         RunOffline({"parse", "--json", WSL_PLOVER_PATH, "GetLyrics", listRedirect, "0"});
     EXPECT_EQ(json.exitStatus, 0) << json.err;
@@ -340,7 +325,7 @@ TEST_F(SiteHostRun, ParseRunsOneParserOnASavedResponse) {
                                           "/index.php?search=love\",\n    \"verb\": 1,")));
 
     const std::string viewPage = Path("view.txt");
-    std::ofstream(viewPage, std::ios::binary) << OkResponse("<html>no header marker</html>");
+    WriteBytes(viewPage, OkResponse("<html>no header marker</html>"));
     const ProgramRun image = RunOffline({"parse", WCC_HERON_PATH, "GetImageURL", viewPage});
     EXPECT_EQ(image.exitStatus, 1);
     EXPECT_EQ(image.out, "result: false\nurl: \"\"\nverb: 1\nheaders: \"\"\nbody: \"\"\n");
@@ -397,7 +382,7 @@ TEST_F(SiteHostRun, ResponseOverSixtyFourMebibytesIsRefused) {
 
 TEST_F(SiteHostRun, PluginsThatCannotServeExitWithFour) {
     const std::string notAPlugin = Path("wsl_notes.dll");
-    std::ofstream(notAPlugin, std::ios::binary) << "These are notes, not a plug-in.\n";
+    WriteBytes(notAPlugin, "These are notes, not a plug-in.\n");
     struct Case {
         const char* name;
         std::vector<std::string> arguments;
