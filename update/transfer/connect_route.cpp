@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "url_split.h"
+
 namespace arvendel::transfer {
 
 namespace {
@@ -42,25 +44,8 @@ bool TakePort(std::string_view& text, std::uint16_t& port, bool last) {
         return false;
     }
     text.remove_prefix(last ? end : end + 1);
-    port = 0;
-    if (digits.empty()) {
-        return true;
-    }
-    if (digits.size() > 5) {
-        return false;
-    }
-    std::uint32_t value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') {
-            return false;
-        }
-        value = value * 10 + static_cast<std::uint32_t>(c - '0');
-    }
-    if (value == 0 || value > 65535) {
-        return false;
-    }
-    port = static_cast<std::uint16_t>(value);
-    return true;
+    port = digits.empty() ? 0 : ParsePort(digits);
+    return digits.empty() || port != 0;
 }
 
 bool SameHost(std::string_view a, std::string_view b) {

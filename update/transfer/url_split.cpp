@@ -2,9 +2,6 @@
 
 namespace arvendel::transfer {
 
-namespace {
-
-// The port digits; 0 when they are not a number from 1 to 65535.
 std::uint16_t ParsePort(std::string_view digits) {
     if (digits.empty() || digits.size() > 5) {
         return 0;
@@ -18,8 +15,6 @@ std::uint16_t ParsePort(std::string_view digits) {
     }
     return value <= 65535 ? static_cast<std::uint16_t>(value) : 0;
 }
-
-}  // namespace
 
 UrlParts SplitUrl(std::string_view url) {
     UrlParts parts;

@@ -19,4 +19,7 @@ struct UrlParts {
 
 UrlParts SplitUrl(std::string_view url);
 
+// The port that `digits` spell; 0 when they are not a number from 1 to 65535.
+std::uint16_t ParsePort(std::string_view digits);
+
 }  // namespace arvendel::transfer
