@@ -1,11 +1,14 @@
 #include "item_list.h"
 
+#include "line_break.h"
+#include "list_rule.h"
+
 namespace arvendel::sitehost {
 
 std::vector<std::string> SplitItemList(std::string_view list) {
     std::vector<std::string> entries;
     while (!list.empty()) {
-        const std::size_t end = list.find(kItemSeparator);
+        const std::size_t end = list.find(plugins::kItemSeparator);
         entries.emplace_back(list.substr(0, end));
         list = end == std::string_view::npos ? std::string_view{} : list.substr(end + 1);
     }
@@ -32,14 +35,14 @@ std::vector<CoverRecord> ReadCoverList(std::string_view list) {
 }
 
 std::string LyricsLines(std::string_view lyrics) {
-    constexpr std::string_view kParagraph = "\\par ";
+    using plugins::kParagraphToken;
     std::string lines;
     std::size_t position = 0;
-    for (std::size_t token = lyrics.find(kParagraph); token != std::string_view::npos;
-         token = lyrics.find(kParagraph, position)) {
+    for (std::size_t token = lyrics.find(kParagraphToken); token != std::string_view::npos;
+         token = lyrics.find(kParagraphToken, position)) {
         lines.append(lyrics.substr(position, token - position));
         lines += '\n';
-        position = token + kParagraph.size();
+        position = token + kParagraphToken.size();
     }
     lines.append(lyrics.substr(position));
     return lines;

@@ -10,8 +10,6 @@
 
 namespace arvendel::sitehost {
 
-inline constexpr char kItemSeparator = '\x01';
-
 // The entries of an ItemList; a separator after the last entry ends it and
 // adds none, so both list forms read the same.
 std::vector<std::string> SplitItemList(std::string_view list);

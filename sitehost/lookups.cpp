@@ -110,6 +110,7 @@ void LookUpImage(const CoverExports& exports, const PluginCalls& calls, SiteFetc
     SendSessionRequest(fetcher, calls.Login(exports));
     const SiteRequest viewRequest = calls.GetImageRequest(exports, scanId);
     if (viewRequest.url.empty()) {
+        SendSessionRequest(fetcher, calls.Logout(exports));
         return;
     }
     const std::string page = fetcher.FetchPage(viewRequest);
@@ -135,7 +136,8 @@ void LookUpImage(const CoverExports& exports, const PluginCalls& calls, SiteFetc
     followUps.Next(request.url);
     for (;;) {
         const FileResponse response = fetcher.FetchFile(request, partial);
-        if (response.status < 300 || response.status >= 400) {
+        // The fetcher has already failed on an error status.
+        if (response.status < 300) {
             outcome.bytes = response.bytes;
             break;
         }

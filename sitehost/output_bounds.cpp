@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "list_rule.h"
+
 namespace arvendel::sitehost::bounds {
 
 namespace {
@@ -10,8 +12,8 @@ namespace {
 // The list rule of the lyrics plug-ins: an entry begins at an entry marker,
 // the next is looked for 50 characters after its beginning, and an entry
 // copies its link target up to the first tag close at or after its beginning.
-constexpr std::uint64_t kEntryStep = 50;
-constexpr std::string_view kTagClose = "\">";
+using plugins::kEntryStep;
+using plugins::kTagClose;
 // Characters of an entry besides its target: wsl_linnet's base address
 // "http://" H "/" and the separator take H + 9, wsl_plover's print address
 // "http://" H "/print.php?" and the separator H + 19.

@@ -26,9 +26,6 @@ const std::vector<std::string>& KindExports(PluginKind kind);
 // The plug-in interface's version that the host speaks.
 inline constexpr std::int32_t kLibVersion = 1;
 
-using GetHostFunction = const char*(PLUGIN_CALL*)();
-using GetLibVersionFunction = std::int32_t(PLUGIN_CALL*)();
-
 struct LyricsExports {
     GetLyricsRequestFunction getLyricsRequest = nullptr;
     GetLyricsFunction getLyrics = nullptr;

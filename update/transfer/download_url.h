@@ -57,8 +57,7 @@ struct TransferPorts {
     std::shared_ptr<TickClock> clock;
     window::MessageBoxes* messageBoxes = nullptr;
     // The largest read buffer the engine asks for: a memory-mode response that
-    // would need more ends as "read buffer not enlarged". The updater keeps
-    // it unbounded; tests, and hosts that cap the pages they accept, lower it.
+    // would need more ends as "read buffer not enlarged". Lowered only by tests.
     std::size_t readBufferLimit = SIZE_MAX;
 };
 

@@ -175,6 +175,8 @@ class CurlRequest : public HttpRequest {
             }
             connectToList_.reset(route);
             Set(CURLOPT_CONNECT_TO, connectToList_.get());
+            // A route names where to connect; a proxy would fetch the site itself.
+            Set(CURLOPT_NOPROXY, "*");
         }
 
         // The extra header text goes out line by line as given; curl's own

@@ -1,5 +1,6 @@
 // Linux platform code: the libcurl backend takes the system's proxy settings
-// from the standard environment (http_proxy, no_proxy).
+// from the standard environment (http_proxy, no_proxy), except for routed
+// connections, which go where their route says.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -72,6 +73,23 @@ TEST_F(CurlProxyTest, HostsNamedByNoProxyAreReachedDirectly) {
     const ScopedEnvironment bypass("no_proxy", "127.0.0.1");
     EXPECT_THAT(Fetch(server.Url("/download.php?id=1")), ::testing::EndsWith("direct"));
     EXPECT_THAT(server.Requests()[0], ::testing::StartsWith("GET /download.php?id=1 HTTP/1.0\r\n"));
+}
+
+TEST_F(CurlProxyTest, ARoutedConnectionBypassesTheProxy) {
+    HttpTestServer server;
+    server.Enqueue({HttpResponse("HTTP/1.0 200 OK", {"Content-Length: 6"}, "routed")});
+    const ScopedEnvironment viaProxy(
+        "http_proxy", "http://127.0.0.1:" + std::to_string(HttpTestServer::RefusedPort()));
+    const ScopedEnvironment noBypass("no_proxy", "");
+    const std::vector<ConnectRoute> routes = {
+        *ParseConnectRoute("www.site.example:80:127.0.0.1:" + std::to_string(server.port()))};
+    DownloadRequest request;
+    request.url = "http://www.site.example/list.php";
+    request.statusOut = &status_;
+    EXPECT_THAT(DownloadUrl(request, PlatformTransferPorts(window_.messageBoxes(), {}, routes)),
+                ::testing::EndsWith("routed"));
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_THAT(server.Requests()[0], ::testing::StartsWith("GET /list.php HTTP/1.0\r\n"));
 }
 
 }  // namespace

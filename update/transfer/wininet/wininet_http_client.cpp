@@ -216,8 +216,10 @@ class WinInetSession : public HttpSession {
 }  // namespace
 
 std::unique_ptr<HttpSession> WinInetHttpClient::OpenSession() {
-    InternetHandle session(
-        InternetOpenA(kHttpAgent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    // A route names where to connect; a proxy would fetch the site itself.
+    const DWORD access =
+        connectRoutes_.empty() ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_DIRECT;
+    InternetHandle session(InternetOpenA(kHttpAgent, access, nullptr, nullptr, 0));
     if (!session) {
         ThrowLastError();
     }
