@@ -158,7 +158,7 @@ int Verify(std::string_view publicKey, const std::string& packagePath) {
     if (!arvendel::sequence::ParsePublicKey(publicKey)) {
         throw PackageError("the public key is not 64 hex digits of a usable Ed25519 public key");
     }
-    const auto package = arvendel::tools::OpenWritablePackageFile(packagePath);
+    const auto package = arvendel::tools::OpenPackageForReading(packagePath);
     const auto endRecord = arvendel::sequence::FindEndRecord(*package);
     const arvendel::sequence::ReleaseNumber release =
         arvendel::sequence::VerifyPackageSignature(*package, endRecord, publicKey);

@@ -19,6 +19,10 @@ class WritablePackageFile : public sequence::WritablePackage {
 // be opened or is not a regular file.
 std::unique_ptr<WritablePackageFile> OpenWritablePackageFile(const std::string& path);
 
+// The same for reading only, so that a package one may not change can be
+// checked.
+std::unique_ptr<sequence::ByteSource> OpenPackageForReading(const std::string& path);
+
 // A new package, written under a temporary name beside its target. Commit
 // moves it over the target; destroyed without Commit, it removes itself, so
 // a failure leaves no package behind and an older one as it was.

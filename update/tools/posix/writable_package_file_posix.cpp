@@ -107,10 +107,8 @@ class FdNewPackageFile : public FdFile<NewPackageFile> {
     bool committed_ = false;
 };
 
-}  // namespace
-
-std::unique_ptr<WritablePackageFile> OpenWritablePackageFile(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+std::unique_ptr<FdPackageFile> OpenExistingPackage(const std::string& path, int access) {
+    UniqueFd fd(::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.Valid()) {
         throw PackageError("cannot open " + path + ": " + ErrorText());
     }
@@ -119,6 +117,16 @@ std::unique_ptr<WritablePackageFile> OpenWritablePackageFile(const std::string& 
         throw PackageError(path + " is not a regular file");
     }
     return std::make_unique<FdPackageFile>(std::move(fd), path);
+}
+
+}  // namespace
+
+std::unique_ptr<WritablePackageFile> OpenWritablePackageFile(const std::string& path) {
+    return OpenExistingPackage(path, O_RDWR);
+}
+
+std::unique_ptr<sequence::ByteSource> OpenPackageForReading(const std::string& path) {
+    return OpenExistingPackage(path, O_RDONLY);
 }
 
 std::unique_ptr<NewPackageFile> CreatePackageBeside(const std::string& targetPath) {

@@ -104,13 +104,10 @@ class HandleNewPackageFile : public HandleFile<NewPackageFile> {
     bool committed_ = false;
 };
 
-}  // namespace
-
-std::unique_ptr<WritablePackageFile> OpenWritablePackageFile(const std::string& path) {
-    // Shared for reading only: nobody changes the package while it is signed.
-    UniqueHandle handle(CreateFileW(WideText(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr));
+std::unique_ptr<HandlePackageFile> OpenExistingPackage(const std::string& path, DWORD access) {
+    // Shared for reading only: nobody changes the package while it is used.
+    UniqueHandle handle(CreateFileW(WideText(path).c_str(), access, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.Valid()) {
         throw PackageError("cannot open " + path + ": " + OpenErrorText(GetLastError()));
     }
@@ -119,6 +116,16 @@ std::unique_ptr<WritablePackageFile> OpenWritablePackageFile(const std::string& 
         throw PackageError(path + " is not a regular file");
     }
     return std::make_unique<HandlePackageFile>(handle.Release(), path);
+}
+
+}  // namespace
+
+std::unique_ptr<WritablePackageFile> OpenWritablePackageFile(const std::string& path) {
+    return OpenExistingPackage(path, GENERIC_READ | GENERIC_WRITE);
+}
+
+std::unique_ptr<sequence::ByteSource> OpenPackageForReading(const std::string& path) {
+    return OpenExistingPackage(path, GENERIC_READ);
 }
 
 std::unique_ptr<NewPackageFile> CreatePackageBeside(const std::string& targetPath) {
