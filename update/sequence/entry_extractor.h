@@ -3,10 +3,8 @@
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "entry_path.h"  // EntryClaimsName, for the callers of the extraction
 #include "zip_reader.h"
 
 namespace arvendel::sequence {

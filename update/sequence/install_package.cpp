@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "entry_extractor.h"
+#include "entry_path.h"
 #include "package_error.h"
 #include "package_file.h"
 #include "package_signature.h"

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "entry_path.h"
 #include "target_files.h"
 
 namespace arvendel::sequence {
@@ -20,11 +21,8 @@ struct FileCloser {
 };
 
 std::string RecordPath(const std::string& programFolder) {
-    std::string path = programFolder;
-    while (!path.empty() && (path.back() == kPathSeparator || path.back() == '/')) {
-        path.pop_back();
-    }
-    return path + kPathSeparator + std::string(kReleaseRecordName);
+    return TargetPath(programFolder, EntryPath{{std::string(kReleaseRecordName)}, false},
+                      kPathSeparator);
 }
 
 }  // namespace

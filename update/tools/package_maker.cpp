@@ -60,10 +60,8 @@ PackageEntry EntryOf(const TreeItem& item) {
         throw PackageError("cannot pack \"" + name + "\": Update would write it as \"" +
                            Joined(installed) + "\"");
     }
-    sequence::ZipEntry stored;
-    stored.name = entry.item.name;
-    stored.flags = entry.item.utf8Name ? sequence::kFlagUtf8Name : 0;
-    if (sequence::EntryClaimsName(stored, sequence::kReleaseRecordName)) {
+    if (!installed.empty() &&
+        sequence::NamesSameFile(installed.front(), sequence::kReleaseRecordName)) {
         throw PackageError("cannot pack \"" + name + "\": Update keeps its record of the " +
                            "installed release under that name and refuses a package that " +
                            "holds it");

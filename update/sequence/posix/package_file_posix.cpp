@@ -8,11 +8,15 @@
 
 #include "package_error.h"
 #include "package_file.h"
+#include "positioned_io.h"
 #include "unique_fd.h"
 
 namespace arvendel::sequence {
 
 namespace {
+
+// A package that shrinks while it is read has been changed by someone else.
+constexpr const char* kEndedEarly = "it ended early (was it changed while open?)";
 
 class PosixPackageFile : public ByteSource {
   public:
@@ -21,22 +25,7 @@ class PosixPackageFile : public ByteSource {
     std::uint64_t Size() const override { return size_; }
 
     void ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
-        auto* out = static_cast<char*>(buffer);
-        while (size > 0) {
-            const ssize_t count = ::pread(fd_.Get(), out, size, static_cast<off_t>(offset));
-            if (count < 0 && errno == EINTR) {
-                continue;
-            }
-            if (count < 0) {
-                throw PackageError(std::string("cannot read the package: ") + std::strerror(errno));
-            }
-            if (count == 0) {
-                throw PackageError("the package ended early (was it changed while open?)");
-            }
-            out += count;
-            offset += static_cast<std::uint64_t>(count);
-            size -= static_cast<std::size_t>(count);
-        }
+        ReadFully(fd_.Get(), offset, buffer, size, "the package", kEndedEarly);
     }
 
   private:

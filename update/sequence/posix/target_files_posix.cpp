@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "package_error.h"
+#include "positioned_io.h"
 #include "target_files.h"
 #include "unique_fd.h"
 #include "zip_entry.h"
@@ -67,10 +68,6 @@ void ApplyMetadata(int fd, const EntryMetadata& metadata, bool folder) {
     if (LastWriteTime(metadata, times[1])) {
         (void)::futimens(fd, times);
     }
-}
-
-std::string ErrorText() {
-    return std::strerror(errno);
 }
 
 class PosixOutputFile : public OutputFile {

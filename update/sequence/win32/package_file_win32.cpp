@@ -1,15 +1,17 @@
 // Windows platform code: opening and deleting the package file.
 #include <windows.h>
 
-#include <algorithm>
-
 #include "package_error.h"
 #include "package_file.h"
+#include "positioned_io.h"
 #include "win32_error.h"
 
 namespace arvendel::sequence {
 
 namespace {
+
+// A package that shrinks while it is read has been changed by someone else.
+constexpr const char* kEndedEarly = "it ended early (was it changed while open?)";
 
 class Win32PackageFile : public ByteSource {
   public:
@@ -18,27 +20,7 @@ class Win32PackageFile : public ByteSource {
     std::uint64_t Size() const override { return size_; }
 
     void ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
-        auto* out = static_cast<char*>(buffer);
-        while (size > 0) {
-            OVERLAPPED position{};
-            position.Offset = static_cast<DWORD>(offset);
-            position.OffsetHigh = static_cast<DWORD>(offset >> 32);
-            const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
-            DWORD count = 0;
-            if (!ReadFile(handle_.Get(), out, wanted, &count, &position)) {
-                const DWORD error = GetLastError();
-                if (error == ERROR_HANDLE_EOF) {
-                    throw PackageError("the package ended early");
-                }
-                throw PackageError("cannot read the package: " + SystemErrorText(error));
-            }
-            if (count == 0) {
-                throw PackageError("the package ended early");
-            }
-            out += count;
-            offset += count;
-            size -= count;
-        }
+        ReadFully(handle_.Get(), offset, buffer, size, "the package", kEndedEarly);
     }
 
   private:

@@ -1,7 +1,6 @@
 // Windows platform code: folders and files of the program folder.
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
 
 #include "package_error.h"

@@ -19,7 +19,9 @@ namespace arvendel::tools {
 
 namespace {
 
+using sequence::ErrorText;
 using sequence::PackageError;
+using sequence::ReadFully;
 using sequence::UniqueFd;
 
 const char* SpecialKind(mode_t mode) {

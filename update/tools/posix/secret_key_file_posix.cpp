@@ -7,13 +7,16 @@
 #include <cstring>
 
 #include "package_error.h"
+#include "positioned_io.h"
 #include "secret_key_file.h"
 #include "unique_fd.h"
 
 namespace arvendel::tools {
 
+using sequence::ErrorText;
 using sequence::PackageError;
 using sequence::UniqueFd;
+using sequence::WriteFully;
 
 void CreateSecretKeyFile(const std::string& path, std::string_view text) {
     UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -21,17 +24,20 @@ void CreateSecretKeyFile(const std::string& path, std::string_view text) {
         throw PackageError("cannot create " + path + ": " + std::strerror(errno) +
                            (errno == EEXIST ? " (an existing key is never overwritten)" : ""));
     }
-    // The mode given to open is narrowed by the umask only, never widened;
-    // fchmod makes it exactly 0600 whatever the umask.
-    const bool written =
-        ::fchmod(fd.Get(), 0600) == 0 &&
-        ::write(fd.Get(), text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-        ::fsync(fd.Get()) == 0;
-    const int savedErrno = errno;
-    fd.Reset();
-    if (!written) {
+    try {
+        // The mode given to open is narrowed by the umask only, never widened;
+        // fchmod makes it exactly 0600 whatever the umask.
+        if (::fchmod(fd.Get(), 0600) != 0) {
+            throw PackageError("cannot write " + path + ": " + ErrorText());
+        }
+        WriteFully(fd.Get(), 0, text.data(), text.size(), path);
+        if (::fsync(fd.Get()) != 0) {
+            throw PackageError("cannot write " + path + ": " + ErrorText());
+        }
+    } catch (const PackageError&) {
+        fd.Reset();
         ::unlink(path.c_str());
-        throw PackageError("cannot write " + path + ": " + std::strerror(savedErrno));
+        throw;
     }
 }
 

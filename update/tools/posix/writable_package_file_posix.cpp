@@ -15,8 +15,11 @@ namespace arvendel::tools {
 
 namespace {
 
+using sequence::ErrorText;
 using sequence::PackageError;
+using sequence::ReadFully;
 using sequence::UniqueFd;
+using sequence::WriteFully;
 
 // The file operations over a descriptor, for either kind of package file.
 template <class Interface>

@@ -15,6 +15,7 @@ namespace arvendel::tools {
 namespace {
 
 using sequence::PackageError;
+using sequence::ReadFully;
 using sequence::SystemErrorText;
 using sequence::UniqueHandle;
 

@@ -16,8 +16,10 @@ namespace arvendel::tools {
 namespace {
 
 using sequence::PackageError;
+using sequence::ReadFully;
 using sequence::SystemErrorText;
 using sequence::UniqueHandle;
+using sequence::WriteFully;
 
 // The file operations over a handle, for either kind of package file.
 template <class Interface>

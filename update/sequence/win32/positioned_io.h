@@ -10,7 +10,7 @@
 #include "package_error.h"
 #include "win32_error.h"
 
-namespace arvendel::tools {
+namespace arvendel::sequence {
 
 // One call moves at most this much, well inside a DWORD.
 inline constexpr std::size_t kLargestTransfer = std::size_t{1} << 30;
@@ -31,12 +31,14 @@ inline void ReadFully(HANDLE handle, std::uint64_t offset, void* buffer, std::si
         OVERLAPPED position = FilePosition(offset);
         DWORD count = 0;
         const DWORD wanted = static_cast<DWORD>(std::min(size, kLargestTransfer));
-        if (!ReadFile(handle, out, wanted, &count, &position) || count == 0) {
+        if (!ReadFile(handle, out, wanted, &count, &position)) {
             const DWORD error = GetLastError();
-            throw sequence::PackageError("cannot read " + path + ": " +
-                                         (count == 0 && (error == ERROR_HANDLE_EOF || error == 0)
-                                              ? std::string(endedEarly)
-                                              : sequence::SystemErrorText(error)));
+            throw PackageError(
+                "cannot read " + path + ": " +
+                (error == ERROR_HANDLE_EOF ? std::string(endedEarly) : SystemErrorText(error)));
+        }
+        if (count == 0) {
+            throw PackageError("cannot read " + path + ": " + endedEarly);
         }
         out += count;
         offset += count;
@@ -52,8 +54,7 @@ inline void WriteFully(HANDLE handle, std::uint64_t offset, const void* data, st
         DWORD count = 0;
         const DWORD wanted = static_cast<DWORD>(std::min(size, kLargestTransfer));
         if (!WriteFile(handle, in, wanted, &count, &position) || count == 0) {
-            throw sequence::PackageError("cannot write " + path + ": " +
-                                         sequence::SystemErrorText(GetLastError()));
+            throw PackageError("cannot write " + path + ": " + SystemErrorText(GetLastError()));
         }
         in += count;
         offset += count;
@@ -61,4 +62,4 @@ inline void WriteFully(HANDLE handle, std::uint64_t offset, const void* data, st
     }
 }
 
-}  // namespace arvendel::tools
+}  // namespace arvendel::sequence

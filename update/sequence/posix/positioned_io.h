@@ -11,7 +11,7 @@
 
 #include "package_error.h"
 
-namespace arvendel::tools {
+namespace arvendel::sequence {
 
 inline std::string ErrorText() {
     return std::strerror(errno);
@@ -28,8 +28,8 @@ inline void ReadFully(int fd, std::uint64_t offset, void* buffer, std::size_t si
             continue;
         }
         if (count <= 0) {
-            throw sequence::PackageError("cannot read " + path + ": " +
-                                         (count < 0 ? ErrorText() : std::string(endedEarly)));
+            throw PackageError("cannot read " + path + ": " +
+                               (count < 0 ? ErrorText() : std::string(endedEarly)));
         }
         out += count;
         offset += static_cast<std::uint64_t>(count);
@@ -46,7 +46,7 @@ inline void WriteFully(int fd, std::uint64_t offset, const void* data, std::size
             continue;
         }
         if (count <= 0) {
-            throw sequence::PackageError("cannot write " + path + ": " + ErrorText());
+            throw PackageError("cannot write " + path + ": " + ErrorText());
         }
         in += count;
         offset += static_cast<std::uint64_t>(count);
@@ -54,4 +54,4 @@ inline void WriteFully(int fd, std::uint64_t offset, const void* data, std::size
     }
 }
 
-}  // namespace arvendel::tools
+}  // namespace arvendel::sequence
