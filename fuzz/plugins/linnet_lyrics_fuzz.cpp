@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // that gives no list): the buffer's end is where the sanitizer stops a
     // write.
     const bool linksClosed = !listPage || fuzz::LinksClosedBeforeNext(page.view(), kMatchLinks);
-    const std::size_t urlBound = linksClosed ? n + entries * (h + 9) + 1 : entries * (n + h + 9);
+    const std::size_t urlBound = linksClosed ? n + entries * (h + 9) : entries * (n + h + 9);
 
     const fuzz::LyricsResult withoutList = fuzz::CallGetLyrics(page, 0, urlBound);
     const fuzz::LyricsResult withList = fuzz::CallGetLyrics(page, 1, urlBound);
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!withList.url.empty()) {
         std::string_view url = withList.url;
         if (linksClosed) {
-            FUZZ_CHECK(url.size() + 1 <= n + entries * (h + 9) + 1);
+            FUZZ_CHECK(url.size() + 1 <= n + entries * (h + 9));
         }
         // A page byte 0x01 inside a link target would split an entry; the
         // structure is only checked for pages without it.

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // write.
     const bool linksClosed = !results || fuzz::LinksClosedBeforeNext(text, kLinks);
     const std::size_t urlBound =
-        linksClosed ? 2 * n + (entries + 1) * (h + 19) : (entries + 1) * (n + h + 19);
+        linksClosed ? n + (entries + 1) * (h + 19) : (entries + 1) * (n + h + 19);
 
     const fuzz::LyricsResult withoutList = fuzz::CallGetLyrics(page, 0, urlBound);
     const fuzz::LyricsResult withList = fuzz::CallGetLyrics(page, 1, urlBound);
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (results && !withList.url.empty()) {
         const std::string_view url = withList.url;
         if (linksClosed) {
-            FUZZ_CHECK(url.size() + 1 <= 2 * n + (entries + 1) * (h + 19));
+            FUZZ_CHECK(url.size() + 1 <= n + (entries + 1) * (h + 19));
         }
         // A page byte 0x01 inside a link target would split an entry; the
         // structure is only checked for pages without it.
