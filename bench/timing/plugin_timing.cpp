@@ -30,6 +30,7 @@
 
 namespace {
 
+using plugins::testsupport::LibraryInFolder;
 using plugins::testsupport::PluginLibrary;
 using Clock = std::chrono::steady_clock;
 
@@ -78,18 +79,7 @@ void Print(const Row& row) {
     std::fflush(stdout);
 }
 
-// One GetLyrics call on `page`, its outputs sized to the contract for pages
-// whose links are closed.
-// The plug-in built at `builtPath`, or the one of the same file name in
-// `folder` when that is given.
-std::string PluginPath(const std::string& builtPath, const char* folder) {
-    if (folder == nullptr) {
-        return builtPath;
-    }
-    const std::size_t slash = builtPath.find_last_of("/\\");
-    return std::string(folder) + "/" + builtPath.substr(slash + 1);
-}
-
+// One GetLyrics call on `page`, with a generous url buffer.
 double TimeLyrics(GetLyricsFunction getLyrics, const std::string& page, int rounds) {
     const std::size_t n = page.size();
     std::vector<char> artist(n + 1), album(n + 1), title(n + 1), lyrics(n + 1);
@@ -147,9 +137,9 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const char* folder = argc > 2 ? argv[2] : nullptr;
     try {
-        const PluginLibrary linnet(PluginPath(WSL_LINNET_PATH, folder));
-        const PluginLibrary plover(PluginPath(WSL_PLOVER_PATH, folder));
-        const PluginLibrary heron(PluginPath(WCC_HERON_PATH, folder));
+        const PluginLibrary linnet(LibraryInFolder(WSL_LINNET_PATH, folder));
+        const PluginLibrary plover(LibraryInFolder(WSL_PLOVER_PATH, folder));
+        const PluginLibrary heron(LibraryInFolder(WCC_HERON_PATH, folder));
         const auto linnetLyrics = linnet.Bind<GetLyricsFunction>("GetLyrics");
         const auto ploverLyrics = plover.Bind<GetLyricsFunction>("GetLyrics");
         const auto listCovers = heron.Bind<ListCoversFunction>("ListCovers");

@@ -21,7 +21,10 @@ inline constexpr std::size_t kEntryStep = 50;
 struct LinkEntry {
     Marker marker;                 // the link up to a fixed point of its target
     std::size_t targetOffset;      // where in the marker the copied target begins
-    std::string_view baseAddress;  // written before each target
+    // Written before each target. Never empty: AppendEntry tells the first
+    // entry by the list being empty, so an empty entry would lose the
+    // separator before the next.
+    std::string_view baseAddress;
 };
 
 // Whether the entry marker holds its target's start. Checked at compile time

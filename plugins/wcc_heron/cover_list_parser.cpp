@@ -2,6 +2,7 @@
 
 #include "cover_requests.h"
 #include "heron_markup.h"
+#include "list_rule.h"
 #include "text_scan.h"
 #include "text_writer.h"
 
@@ -10,11 +11,10 @@ namespace heron {
 namespace {
 
 using plugins::FindStartingBefore;
+using plugins::kItemSeparator;
 using plugins::kNotFound;
 using plugins::Slice;
 using plugins::TextWriter;
-
-constexpr char kSeparator = '\x01';
 
 // The next list page: the number between "page=" and the closing quote of the
 // link that ends at the next-page marker. It stands in the 10 characters before
@@ -71,7 +71,7 @@ bool ReadCover(std::string_view page, const ViewLink& link, std::size_t table, s
         text.remove_suffix(1);
     }
     out.Append(text);
-    out.Append(kSeparator);
+    out.Append(kItemSeparator);
 
     // The scan cell must begin before the cover's table ends.
     const std::size_t tableEnd = FindStartingBefore(page, kTableEnd, title, end);
@@ -111,7 +111,7 @@ bool ReadCover(std::string_view page, const ViewLink& link, std::size_t table, s
                 from = at;
             }
         }
-        out.Append(kSeparator);
+        out.Append(kItemSeparator);
     }
     return true;
 }

@@ -15,12 +15,7 @@ namespace {
 // name in the folder named by PLUGIN_LIBRARY_FOLDER, so that the libraries of
 // an unpacked release are held to the same tests.
 std::string LibraryPath(const LyricsPluginFacts& facts) {
-    const char* folder = std::getenv("PLUGIN_LIBRARY_FOLDER");
-    if (folder == nullptr || *folder == '\0') {
-        return facts.libraryPath;
-    }
-    const std::size_t slash = facts.libraryPath.find_last_of("/\\");
-    return std::string(folder) + "/" + facts.libraryPath.substr(slash + 1);
+    return LibraryInFolder(facts.libraryPath, std::getenv("PLUGIN_LIBRARY_FOLDER"));
 }
 
 TEST_P(LyricsHostTest, ExportsExactlyTheLyricsInterface) {

@@ -36,4 +36,15 @@ class PluginLibrary {
     void* handle_ = nullptr;
 };
 
+// The library built at `builtPath`, or the one of the same file name in
+// `folder` when that is given and not empty: how the tests and the timing
+// program are pointed at the libraries of an unpacked release.
+inline std::string LibraryInFolder(const std::string& builtPath, const char* folder) {
+    if (folder == nullptr || *folder == '\0') {
+        return builtPath;
+    }
+    const std::size_t slash = builtPath.find_last_of("/\\");
+    return std::string(folder) + "/" + builtPath.substr(slash + 1);
+}
+
 }  // namespace plugins::testsupport
