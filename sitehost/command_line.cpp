@@ -28,10 +28,6 @@ constexpr CommandForm kForms[] = {
     {"parse", Command::Parse, 3, true, false, "parse PLUGIN EXPORT PAGE_FILE [ARGS...]"},
 };
 
-[[noreturn]] void Usage(const std::string& message) {
-    throw HostFailure(kExitUsage, message + "\nTry 'sitehost --help'.");
-}
-
 int ParsePages(const std::string& text) {
     if (text.empty() || text.size() > 6 ||
         !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
@@ -45,6 +41,15 @@ int ParsePages(const std::string& text) {
 }
 
 }  // namespace
+
+const char* CommandWord(Command command) {
+    for (const CommandForm& form : kForms) {
+        if (form.command == command) {
+            return form.word;
+        }
+    }
+    return "help";
+}
 
 Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
     Invocation invocation;

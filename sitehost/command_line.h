@@ -27,6 +27,9 @@ struct Invocation {
 // HostFailure (kExitUsage) saying what is wrong with the arguments.
 Invocation ParseCommandLine(const std::vector<std::string>& arguments);
 
+// The word that names `command` on the command line ("help" for Help).
+const char* CommandWord(Command command);
+
 // The text of --help: the commands, options, exit statuses and the JSON form.
 const char* HelpText();
 

@@ -14,26 +14,6 @@ namespace arvendel::sitehost {
 
 namespace {
 
-const char* CommandWord(Command command) {
-    switch (command) {
-        case Command::Info:
-            return "info";
-        case Command::Lyrics:
-            return "lyrics";
-        case Command::Covers:
-            return "covers";
-        case Command::SearchCovers:
-            return "search-covers";
-        case Command::Image:
-            return "image";
-        case Command::Parse:
-            return "parse";
-        case Command::Help:
-            break;
-    }
-    return "help";
-}
-
 // One run of a command past its command line: the plug-in, the fetcher, the
 // outcome, and the failure that may have ended it.
 class Run {
@@ -88,17 +68,7 @@ void Run::Perform() {
     const std::vector<std::string>& operands = invocation_.operands;
     plugin_ = std::make_unique<SitePlugin>(operands[0]);
     if (invocation_.command == Command::Info) {
-        const std::vector<std::string> missing = plugin_->MissingExports();
-        if (!plugin_->kind()) {
-            throw HostFailure(kExitPlugin, operands[0] +
-                                               " is neither a lyrics plug-in (wsl_*) nor a cover "
-                                               "plug-in (wcc_*)");
-        }
-        if (!missing.empty()) {
-            throw HostFailure(kExitPlugin, operands[0] + " lacks the export " + missing.front() +
-                                               " of a " + std::string(KindName(*plugin_->kind())) +
-                                               " plug-in");
-        }
+        plugin_->RequireWhole();
         return;
     }
     if (invocation_.command == Command::Parse) {

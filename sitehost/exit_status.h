@@ -28,4 +28,9 @@ class HostFailure : public std::runtime_error {
     ExitStatus status_;
 };
 
+// Ends the run as a usage error: `message` and where to find help.
+[[noreturn]] inline void Usage(const std::string& message) {
+    throw HostFailure(kExitUsage, message + "\nTry 'sitehost --help'.");
+}
+
 }  // namespace arvendel::sitehost

@@ -13,10 +13,6 @@ namespace arvendel::sitehost {
 
 namespace {
 
-[[noreturn]] void Usage(const std::string& message) {
-    throw HostFailure(kExitUsage, message + "\nTry 'sitehost --help'.");
-}
-
 std::string ReadPage(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {

@@ -112,19 +112,23 @@ std::vector<std::string> SitePlugin::MissingExports() const {
     return missing;
 }
 
-void SitePlugin::Require(PluginKind kind) const {
+void SitePlugin::RequireWhole() const {
     if (!kind_) {
         Refuse(path_, "is neither a lyrics plug-in (wsl_*) nor a cover plug-in (wcc_*)");
-    }
-    if (*kind_ != kind) {
-        Refuse(path_, "is a " + std::string(KindName(*kind_)) + " plug-in; this command needs a " +
-                          std::string(KindName(kind)) + " plug-in");
     }
     const std::vector<std::string> missing = MissingExports();
     if (!missing.empty()) {
         Refuse(path_, "lacks the export " + missing.front() + " of a " +
+                          std::string(KindName(*kind_)) + " plug-in");
+    }
+}
+
+void SitePlugin::Require(PluginKind kind) const {
+    if (kind_ && *kind_ != kind) {
+        Refuse(path_, "is a " + std::string(KindName(*kind_)) + " plug-in; this command needs a " +
                           std::string(KindName(kind)) + " plug-in");
     }
+    RequireWhole();
     if (version_ != kLibVersion) {
         Refuse(path_, "speaks plug-in interface version " + std::to_string(version_) +
                           ", not version " + std::to_string(kLibVersion));

@@ -58,6 +58,9 @@ class SitePlugin {
     const std::vector<std::string>& exports() const { return exports_; }
     // The exports of its kind that it lacks.
     std::vector<std::string> MissingExports() const;
+    // HostFailure (kExitPlugin) when it is of no kind or lacks an export of
+    // its kind.
+    void RequireWhole() const;
 
     // The exports for a command that needs a plug-in of that kind.
     // HostFailure (kExitPlugin) when the plug-in is of another kind or of
