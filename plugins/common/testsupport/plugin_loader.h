@@ -3,37 +3,40 @@
 // so that a test can prove the export table holds nothing but the interface.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "plugin_library.h"
+
 namespace plugins::testsupport {
 
+// The host's own loader (sitehost's), with failures as exceptions, as a test
+// wants them.
 class PluginLibrary {
   public:
     // Loads the library at `path`; throws std::runtime_error saying why when
     // it cannot be loaded.
     explicit PluginLibrary(const std::string& path);
-    ~PluginLibrary();
-    PluginLibrary(const PluginLibrary&) = delete;
-    PluginLibrary& operator=(const PluginLibrary&) = delete;
 
     // The address of the export named exactly `name`, or nullptr.
-    void* Find(const char* name) const;
+    void* Find(const char* name) const { return library_->Find(name); }
 
     // The export `name` as a pointer of type `Function`, or nullptr.
     template <typename Function>
     Function Bind(const char* name) const {
-        return reinterpret_cast<Function>(Find(name));
+        return library_->Bind<Function>(name);
     }
 
     // The names of the exported functions, sorted. Windows: every named entry
     // of the PE export directory. Linux: the defined functions of the dynamic
-    // symbol table with global or weak binding.
+    // symbol table with global or weak binding. Throws std::runtime_error
+    // when the export table cannot be read.
     std::vector<std::string> ExportedFunctionNames() const;
 
   private:
     std::string path_;
-    void* handle_ = nullptr;
+    std::unique_ptr<arvendel::sitehost::PluginLibrary> library_;
 };
 
 // The library built at `builtPath`, or the one of the same file name in
