@@ -1,7 +1,8 @@
 #include "observed_http_client.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "text_case.h"
 
 namespace arvendel::sitehost {
 
@@ -20,11 +21,7 @@ std::string HeaderValue(std::string_view block, std::string_view name) {
         const std::size_t end = std::min(block.find('\n', position), block.size());
         std::string_view line = block.substr(position, end - position);
         position = end + 1;
-        if (line.size() >= name.size() &&
-            std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) ==
-                       std::tolower(static_cast<unsigned char>(b));
-            })) {
+        if (transfer::StartsWithNoCase(line, name)) {
             std::string_view value = line.substr(name.size());
             while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
                 value.remove_prefix(1);

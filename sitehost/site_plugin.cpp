@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "exit_status.h"
+#include "text_case.h"
 
 namespace arvendel::sitehost {
 
@@ -21,14 +22,6 @@ constexpr std::size_t kLongestHost = 255;
 std::string FileNameOf(const std::string& path) {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
 }
 
 bool IsBareHostName(std::string_view host) {
@@ -68,9 +61,9 @@ SitePlugin::SitePlugin(std::string path) : path_(std::move(path)) {
     exports_ = library_->ExportNames();
 
     const std::string fileName = FileNameOf(path_);
-    if (StartsWithNoCase(fileName, "wsl_")) {
+    if (transfer::StartsWithNoCase(fileName, "wsl_")) {
         kind_ = PluginKind::Lyrics;
-    } else if (StartsWithNoCase(fileName, "wcc_")) {
+    } else if (transfer::StartsWithNoCase(fileName, "wcc_")) {
         kind_ = PluginKind::Covers;
     } else {
         for (PluginKind kind : {PluginKind::Lyrics, PluginKind::Covers}) {

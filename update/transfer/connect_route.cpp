@@ -1,8 +1,8 @@
 #include "connect_route.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "text_case.h"
 #include "url_split.h"
 
 namespace arvendel::transfer {
@@ -48,13 +48,6 @@ bool TakePort(std::string_view& text, std::uint16_t& port, bool last) {
     return digits.empty() || port != 0;
 }
 
-bool SameHost(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 }  // namespace
 
 std::optional<ConnectRoute> ParseConnectRoute(std::string_view text) {
@@ -69,7 +62,7 @@ std::optional<ConnectRoute> ParseConnectRoute(std::string_view text) {
 const ConnectRoute* FindConnectRoute(const std::vector<ConnectRoute>& routes,
                                      std::string_view server, std::uint16_t port) {
     for (const ConnectRoute& route : routes) {
-        if ((route.fromHost.empty() || SameHost(route.fromHost, server)) &&
+        if ((route.fromHost.empty() || EqualsNoCase(route.fromHost, server)) &&
             (route.fromPort == 0 || route.fromPort == port)) {
             return &route;
         }

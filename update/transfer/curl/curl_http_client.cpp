@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "http_agent.h"
+#include "text_case.h"
 
 namespace arvendel::transfer {
 
@@ -31,14 +32,6 @@ struct MultiCleanup {
 struct SlistFree {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
-}
 
 // The status code of a status line "HTTP/1.1 200 OK"; 0 when there is none.
 long StatusOfLine(std::string_view line) {
