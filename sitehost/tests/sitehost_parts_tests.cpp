@@ -179,11 +179,14 @@ TEST(OutputBoundsTest, LyricsUrlRoomNeverExceedsTheBoundForAnyPage) {
 }
 
 // A site that answers every request with a status line and then body bytes
-// without end.
+// without end, announcing the length `announced` (none by default).
 class EndlessBodyClient : public transfer::HttpClient {
   public:
+    explicit EndlessBodyClient(std::optional<std::uint32_t> announced = std::nullopt)
+        : announced_(announced) {}
+
     std::unique_ptr<transfer::HttpSession> OpenSession() override {
-        return std::make_unique<Session>();
+        return std::make_unique<Session>(announced_);
     }
 
   private:
@@ -201,17 +204,25 @@ class EndlessBodyClient : public transfer::HttpClient {
         std::optional<std::uint32_t> announced;
     };
     struct Connection : transfer::HttpConnection {
+        explicit Connection(std::optional<std::uint32_t> length) : announced(length) {}
         std::unique_ptr<transfer::HttpRequest> OpenRequest(std::string_view,
                                                            std::string_view) override {
-            return std::make_unique<Request>();
+            auto request = std::make_unique<Request>();
+            request->announced = announced;
+            return request;
         }
+        std::optional<std::uint32_t> announced;
     };
     struct Session : transfer::HttpSession {
+        explicit Session(std::optional<std::uint32_t> length) : announced(length) {}
         std::unique_ptr<transfer::HttpConnection> Connect(std::string_view,
                                                           std::uint16_t) override {
-            return std::make_unique<Connection>();
+            return std::make_unique<Connection>(announced);
         }
+        std::optional<std::uint32_t> announced;
     };
+
+    std::optional<std::uint32_t> announced_;
 };
 
 TEST(ObservedHttpClientTest, NotesTheResponseAndEndsABodyPastTheLimit) {
@@ -239,6 +250,30 @@ TEST(ObservedHttpClientTest, NotesTheResponseAndEndsABodyPastTheLimit) {
     notes->bodyLimit = 0;
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(request->Read(buffer, sizeof buffer), sizeof buffer);
+    }
+}
+
+// An announced length over the limit is refused before any byte is read; one
+// within it is passed on.
+TEST(ObservedHttpClientTest, AnAnnouncedLengthPastTheLimitIsRefusedAtOnce) {
+    auto notes = std::make_shared<ResponseNotes>();
+    notes->bodyLimit = 10000;
+    notes->tooLargeText = "too large";
+    for (const std::uint32_t announced : {10000u, 10001u}) {
+        SCOPED_TRACE(announced);
+        ObservedHttpClient client(std::make_shared<EndlessBodyClient>(announced), notes);
+        auto request = client.OpenSession()->Connect("site.example", 80)->OpenRequest("GET", "/");
+        ASSERT_TRUE(request->Send("", ""));
+        if (announced <= notes->bodyLimit) {
+            EXPECT_EQ(request->ContentLength(), announced);
+        } else {
+            try {
+                request->ContentLength();
+                ADD_FAILURE() << "a length past the limit was passed on";
+            } catch (const transfer::NetworkError& error) {
+                EXPECT_STREQ(error.what(), "too large");
+            }
+        }
     }
 }
 
