@@ -88,6 +88,10 @@ TEST_F(UpdateDialogTest, WaitsASecondThenHandsTheFilledJobToOneWorker) {
 #else
     EXPECT_EQ(parts[0], 0);
     EXPECT_EQ(parts[kStatusPartCount - 1], -1);
+    // Every part between keeps a width of its own.
+    for (int i = 1; i + 1 < kStatusPartCount; ++i) {
+        EXPECT_GT(parts[i], parts[i - 1]) << "part " << i;
+    }
 #endif
     EXPECT_TRUE(recorder.Operations().empty());
 }
