@@ -24,7 +24,8 @@ std::string TooLargeText() {
 
 class SiteFetcher::CollectedMessages : public window::MessageBoxes {
   public:
-    void ShowMessage(std::string_view text) override { texts.emplace_back(text); }
+    void ShowNetworkFailure(std::string_view text) override { texts.emplace_back(text); }
+    void ShowOutOfMemory() override { texts.emplace_back("Error allocating memory"); }
     std::vector<std::string> texts;
 };
 

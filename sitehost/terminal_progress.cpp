@@ -1,12 +1,30 @@
 #include "terminal_progress.h"
 
+#include "transfer_texts.h"
+
 namespace arvendel::sitehost {
 
-void TerminalProgress::SetPartText(int part, std::string_view text) {
-    if (part < 1 || part > 4 || ended_) {
+void TerminalProgress::ShowName(std::string_view name) {
+    SetPart(0, std::string(name));
+}
+
+void TerminalProgress::ShowAmount(std::uint32_t received, std::uint32_t total) {
+    SetPart(1, app::AmountText(received, total));
+}
+
+void TerminalProgress::ShowPercent(std::uint64_t percent) {
+    SetPart(2, app::PercentText(percent));
+}
+
+void TerminalProgress::ShowRate(double kilobytesPerSecond) {
+    SetPart(3, app::RateText(kilobytesPerSecond));
+}
+
+void TerminalProgress::SetPart(std::size_t index, std::string text) {
+    if (ended_) {
         return;
     }
-    parts_[part - 1] = std::string(text);
+    parts_[index] = std::move(text);
     Draw();
 }
 
@@ -15,7 +33,6 @@ void TerminalProgress::Hide() {
         terminal_ << '\n';
         terminal_.flush();
     }
-    // The engine clears the parts after the end; the finished line stays.
     ended_ = true;
 }
 

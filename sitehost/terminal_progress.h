@@ -1,4 +1,4 @@
-// The engine's progress bar and status bar drawn as one line on a terminal:
+// The engine's progress and transfer figures drawn as one line on a terminal:
 // the transfer's name, amount, percentage and rate, redrawn in place.
 #pragma once
 
@@ -10,22 +10,27 @@
 
 namespace arvendel::sitehost {
 
-class TerminalProgress : public window::ProgressBar, public window::StatusBar {
+class TerminalProgress : public window::Progress, public window::TransferStatus {
   public:
     explicit TerminalProgress(std::ostream& terminal) : terminal_(terminal) {}
 
-    // ProgressBar: the status texts carry everything shown, so positions
-    // and ranges draw nothing; hiding ends the line.
-    void SetPosition(std::uint32_t) override {}
-    void SetRange(std::uint16_t, std::uint16_t) override {}
-    void SetRange32(std::uint32_t, std::uint32_t) override {}
-    void Show() override {}
+    // Progress: the figures carry everything shown, so the position and the
+    // total draw nothing; hiding ends the line.
+    void ShowAtZero() override {}
+    void SetTotal(std::uint32_t) override {}
+    void Advance(std::uint32_t) override {}
     void Hide() override;
 
-    // StatusBar: parts 1 to 4.
-    void SetPartText(int part, std::string_view text) override;
+    // TransferStatus: the four figures, in the window's texts.
+    void ShowName(std::string_view name) override;
+    void ShowAmount(std::uint32_t received, std::uint32_t total) override;
+    void ShowPercent(std::uint64_t percent) override;
+    void ShowRate(double kilobytesPerSecond) override;
+    // The engine clears the figures after the end; the finished line stays.
+    void Clear() override {}
 
   private:
+    void SetPart(std::size_t index, std::string text);
     void Draw();
 
     std::ostream& terminal_;

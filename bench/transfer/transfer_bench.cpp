@@ -16,28 +16,31 @@ namespace {
 
 using namespace arvendel;
 
-class NullProgressBar : public window::ProgressBar {
+class NullProgress : public window::Progress {
   public:
-    void SetPosition(std::uint32_t) override {}
-    void SetRange(std::uint16_t, std::uint16_t) override {}
-    void SetRange32(std::uint32_t, std::uint32_t) override {}
-    void Show() override {}
+    void ShowAtZero() override {}
+    void SetTotal(std::uint32_t) override {}
+    void Advance(std::uint32_t) override {}
     void Hide() override {}
 };
 
-class NullStatusBar : public window::StatusBar {
+class NullTransferStatus : public window::TransferStatus {
   public:
-    void SetPartText(int, std::string_view) override {}
-    void Show() override {}
+    void ShowName(std::string_view) override {}
+    void ShowAmount(std::uint32_t, std::uint32_t) override {}
+    void ShowPercent(std::uint64_t) override {}
+    void ShowRate(double) override {}
+    void Clear() override {}
     void Hide() override {}
 };
 
 class StderrMessageBoxes : public window::MessageBoxes {
   public:
-    void ShowMessage(std::string_view text) override {
+    void ShowNetworkFailure(std::string_view text) override {
         std::fprintf(stderr, "message: %.*s\n", static_cast<int>(text.size()), text.data());
         shown = true;
     }
+    void ShowOutOfMemory() override { ShowNetworkFailure("out of memory"); }
     bool shown = false;
 };
 
@@ -48,8 +51,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s URL TARGET\n", argv[0]);
         return 2;
     }
-    NullProgressBar progressBar;
-    NullStatusBar statusBar;
+    NullProgress progressBar;
+    NullTransferStatus statusBar;
     StderrMessageBoxes messageBoxes;
     const transfer::TransferPorts ports = transfer::PlatformTransferPorts(messageBoxes);
 

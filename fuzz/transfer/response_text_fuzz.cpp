@@ -211,7 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(text.empty());
         FUZZ_CHECK(status == statusUnset);
         FUZZ_CHECK(std::find(operations.begin(), operations.end(),
-                             "message 'The connection with the server was reset'") !=
+                             "message network 'The connection with the server was reset'") !=
                    operations.end());
     } else {
         FUZZ_CHECK(status == statusUnset);

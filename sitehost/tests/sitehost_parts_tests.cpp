@@ -280,17 +280,17 @@ TEST(ObservedHttpClientTest, AnAnnouncedLengthPastTheLimitIsRefusedAtOnce) {
 TEST(TerminalProgressTest, DrawsTheStatusPartsOnOneLineRedrawnInPlace) {
     std::ostringstream terminal;
     TerminalProgress progress(terminal);
-    window::ProgressBar& bar = progress;
-    window::StatusBar& status = progress;
-    bar.SetPosition(0);
-    bar.Show();
-    status.SetPartText(1, "front.jpg.part");
-    status.SetPartText(2, "4 KB von 97 KB");
-    status.SetPartText(3, "4 %");
-    status.SetPartText(2, "97 KB von 97 KB");
+    window::Progress& bar = progress;
+    window::TransferStatus& status = progress;
+    bar.ShowAtZero();
+    status.ShowName("front.jpg.part");
+    status.ShowAmount(4096, 99328);
+    status.ShowPercent(4);
+    status.ShowAmount(99328, 99328);
     bar.Hide();
     // The engine clears the parts after its end; the finished line stays.
-    status.SetPartText(1, "");
+    status.Clear();
+    status.ShowName("");
     EXPECT_EQ(terminal.str(),
               "\rfront.jpg.part"
               "\rfront.jpg.part  4 KB von 97 KB"

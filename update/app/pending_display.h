@@ -24,8 +24,6 @@ class PendingProgress {
     struct Range {
         std::uint32_t low = 0;
         std::uint32_t high = 0;
-        // True for a 32-bit range (PBM_SETRANGE32), false for a 16-bit one.
-        bool wide = false;
         bool operator==(const Range&) const = default;
     };
 

@@ -7,7 +7,7 @@ namespace arvendel::app {
 
 bool UpdateApp::InitInstance() {
     if (!platform_.StartNetwork()) {
-        platform_.ShowMessage(window::UiString(window::UiStringId::IDS_SOCKETS_FAILED));
+        platform_.ShowMessage(UiString(UiStringId::IDS_SOCKETS_FAILED));
         return false;
     }
     DialogOutcome outcome = platform_.RunDialog();

@@ -4,13 +4,12 @@
 #include <cstdint>
 
 #include "download_url.h"
-#include "ui_strings.h"
 
 namespace arvendel::sequence {
 
 bool DownloadPackage(UpdateJob* job, const UpdateEnvironment& environment) {
     if (job->statusText != nullptr) {
-        job->statusText->Set(window::UiString(window::UiStringId::IDS_DOWNLOADING));
+        job->statusText->Show(window::UpdateStep::Downloading);
     }
     job->packagePath = environment.temporaryFolder + kPackageFileName;
 

@@ -11,16 +11,15 @@
 #include "package_file.h"
 #include "package_signature.h"
 #include "release_record.h"
-#include "ui_strings.h"
 #include "zip_reader.h"
 
 namespace arvendel::sequence {
 
 namespace {
 
-void ShowText(const UpdateJob& job, window::UiStringId id) {
+void ShowText(const UpdateJob& job, window::UpdateStep step) {
     if (job.statusText != nullptr) {
-        job.statusText->Set(window::UiString(id));
+        job.statusText->Show(step);
     }
 }
 
@@ -40,7 +39,7 @@ void RequireNoEntryNamedLikeTheRecord(const ZipArchive& archive) {
 }  // namespace
 
 bool InstallPackage(UpdateJob* job, std::string_view packageKey, std::string* failureReason) {
-    ShowText(*job, window::UiStringId::IDS_INSTALLING);
+    ShowText(*job, window::UpdateStep::Installing);
     try {
         // One open file for the check and the extraction: what was checked
         // is what gets installed.
@@ -59,17 +58,16 @@ bool InstallPackage(UpdateJob* job, std::string_view packageKey, std::string* fa
         ZipArchive archive(*package, endRecord);
         RequireNoEntryNamedLikeTheRecord(archive);
 
-        window::ProgressBar* progressBar = job->progressBar;
+        window::Progress* progressBar = job->progressBar;
         if (progressBar != nullptr) {
-            progressBar->Show();
-            progressBar->SetPosition(0);
-            progressBar->SetRange(0, static_cast<std::uint16_t>(archive.EntryCount()));
+            progressBar->ShowAtZero();
+            progressBar->SetTotal(static_cast<std::uint32_t>(archive.EntryCount()));
         }
         std::vector<char> buffer(kOutputBlockSize);
         for (std::size_t index = 0; index < archive.EntryCount(); ++index) {
             ExtractEntry(archive, index, job->programFolder, buffer);
             if (progressBar != nullptr) {
-                progressBar->SetPosition(static_cast<std::uint32_t>(index + 1));
+                progressBar->Advance(static_cast<std::uint32_t>(index + 1));
             }
         }
         WriteReleaseRecord(job->programFolder, release);
@@ -79,16 +77,16 @@ bool InstallPackage(UpdateJob* job, std::string_view packageKey, std::string* fa
         if (failureReason != nullptr) {
             *failureReason = error.what();
         }
-        ShowText(*job, window::UiStringId::IDS_INSTALL_FAILED);
+        ShowText(*job, window::UpdateStep::InstallFailed);
         return false;
     } catch (...) {
         if (failureReason != nullptr) {
             *failureReason = "unknown error";
         }
-        ShowText(*job, window::UiStringId::IDS_INSTALL_FAILED);
+        ShowText(*job, window::UpdateStep::InstallFailed);
         return false;
     }
-    ShowText(*job, window::UiStringId::IDS_INSTALL_DONE);
+    ShowText(*job, window::UpdateStep::InstallDone);
     return true;
 }
 

@@ -11,8 +11,8 @@ namespace arvendel::sequence {
 
 struct UpdateJob {
     // Borrowed; each may be null when the dialog lacks that control.
-    window::ProgressBar* progressBar = nullptr;
-    window::StatusBar* statusBar = nullptr;
+    window::Progress* progressBar = nullptr;
+    window::TransferStatus* statusBar = nullptr;
     window::StatusText* statusText = nullptr;
     // Where the worker sends WM_UPDATE_FINISHED after a successful update;
     // null means the message goes nowhere.

@@ -43,8 +43,8 @@ struct DownloadRequest {
     // Total to assume when the response announces no length; 0 for unknown.
     std::uint32_t expectedSize = 0;
     // Either may be null: nothing then goes to that control.
-    window::ProgressBar* progressBar = nullptr;
-    window::StatusBar* statusBar = nullptr;
+    window::Progress* progressBar = nullptr;
+    window::TransferStatus* statusBar = nullptr;
     // Shown in status part 1 in memory mode (file mode shows targetPath).
     std::string displayName;
 };

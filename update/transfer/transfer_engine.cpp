@@ -6,11 +6,9 @@
 #include "active_transfers.h"
 #include "download_url.h"
 #include "http_verbs.h"
-#include "progress_texts.h"
+#include "progress_figures.h"
 #include "read_buffer.h"
-#include "status_texts.h"
 #include "target_file.h"
-#include "ui_strings.h"
 #include "url_split.h"
 
 namespace arvendel::transfer {
@@ -19,7 +17,6 @@ namespace {
 
 constexpr std::size_t kReadSize = 4096;
 constexpr std::int32_t kLocalFailure = -1;
-constexpr std::string_view kEmptyText = "";
 
 // One run of DownloadUrl. Members are declared in the order in which they are
 // acquired, so that every early return releases them in reverse: the request
@@ -61,22 +58,18 @@ class Transfer {
 };
 
 std::string Transfer::Run() {
-    StatusTexts& texts = TheStatusTexts();
-    const std::string_view name =
-        texts.Set(1, fileMode_ ? request_.targetPath : request_.displayName);
     if (IsNewest()) {
         if (request_.progressBar != nullptr) {
-            request_.progressBar->SetPosition(0);
-            request_.progressBar->Show();
+            request_.progressBar->ShowAtZero();
         }
         if (request_.statusBar != nullptr) {
-            request_.statusBar->SetPartText(1, name);
+            request_.statusBar->ShowName(fileMode_ ? request_.targetPath : request_.displayName);
         }
     }
     try {
         return RunRequest();
     } catch (const NetworkError& error) {
-        ports_.messageBoxes->ShowMessage(error.what());
+        ports_.messageBoxes->ShowNetworkFailure(error.what());
         Finish();
         return {};
     } catch (const std::bad_alloc&) {
@@ -117,7 +110,7 @@ std::string Transfer::RunRequest() {
 std::string Transfer::ReadBody() {
     const std::uint32_t total = httpRequest_->ContentLength().value_or(request_.expectedSize);
     if (IsNewest() && request_.progressBar != nullptr) {
-        request_.progressBar->SetRange32(0, total);
+        request_.progressBar->SetTotal(total);
     }
     if (fileMode_ && !file_.Open(request_.targetPath)) {
         return Fail();
@@ -179,19 +172,18 @@ std::string Transfer::ReadBody() {
 
 void Transfer::ShowProgress(std::uint32_t received, std::uint32_t total, std::uint32_t start) {
     if (request_.progressBar != nullptr) {
-        request_.progressBar->SetPosition(received);
+        request_.progressBar->Advance(received);
     }
     if (request_.statusBar == nullptr) {
         return;
     }
-    StatusTexts& texts = TheStatusTexts();
-    request_.statusBar->SetPartText(2, texts.Set(2, AmountText(received, total)));
+    request_.statusBar->ShowAmount(received, total);
     if (total != 0) {
-        request_.statusBar->SetPartText(3, texts.Set(3, PercentText(received, total)));
+        request_.statusBar->ShowPercent(PercentOf(received, total));
     }
     // Unsigned difference: one wrap of the tick count does no harm.
     const std::uint32_t elapsed = ports_.clock->TickCount() - start;
-    request_.statusBar->SetPartText(4, texts.Set(4, RateText(received, elapsed)));
+    request_.statusBar->ShowRate(KilobytesPerSecond(received, elapsed));
 }
 
 std::string Transfer::ComposeResponseText(std::uint32_t received) {
@@ -225,9 +217,7 @@ void Transfer::Finish() {
         request_.progressBar->Hide();
     }
     if (fileMode_ && request_.statusBar != nullptr) {
-        for (int part = StatusTexts::kFirstPart; part <= StatusTexts::kLastPart; ++part) {
-            request_.statusBar->SetPartText(part, kEmptyText);
-        }
+        request_.statusBar->Clear();
     }
 }
 
@@ -245,7 +235,7 @@ std::string Transfer::FailForMemory() {
         file_.Close();
         platform_file::Remove(request_.targetPath);
     }
-    ports_.messageBoxes->ShowMessage(window::kErrorAllocatingMemory);
+    ports_.messageBoxes->ShowOutOfMemory();
     return Fail();
 }
 

@@ -1,10 +1,14 @@
 // The operations that the update worker and the transfer engine may use on the
-// update window. The worker runs on a thread of its own; every implementation
-// must be safe to call from it while the window thread runs the dialog.
+// update window, in their own words: a progress that is shown at zero, given
+// its total, advanced and hidden; the figures of a transfer and the step of
+// the update by meaning; the finish notice; message boxes. How these map onto
+// the dialog's controls and which texts they show is the dialog's business
+// (update/app).
 //
-// On Windows the implementations wrap the controls' window handles and post or
-// send the controls' messages; on Linux they marshal to the GUI thread. Tests
-// use WindowRecorder, which keeps every operation in order.
+// The worker runs on a thread of its own; every implementation must be safe
+// to call from it while the window thread runs the dialog. Tests use the
+// window recorder (update/testsupport/window), which keeps every operation in
+// order.
 #pragma once
 
 #include <cstdint>
@@ -12,58 +16,72 @@
 
 namespace arvendel::window {
 
-// The progress bar control. Every operation but Show/Hide is posted: it never
-// waits for the window thread.
-class ProgressBar {
-public:
-    virtual ~ProgressBar() = default;
-    // PBM_SETPOS: the position, wParam of the message.
-    virtual void SetPosition(std::uint32_t position) = 0;
-    // PBM_SETRANGE: a 16-bit range, as the installation posts it (the entry
-    // count in the high word of lParam).
-    virtual void SetRange(std::uint16_t low, std::uint16_t high) = 0;
-    // PBM_SETRANGE32: a 32-bit range, as the transfer engine posts it.
-    virtual void SetRange32(std::uint32_t low, std::uint32_t high) = 0;
-    // ShowWindow(SW_SHOW) / ShowWindow(SW_HIDE), called directly.
-    virtual void Show() = 0;
+// The progress of the step that runs: the bytes of a download, the entries of
+// an installation. None of these waits for the window thread.
+class Progress {
+  public:
+    virtual ~Progress() = default;
+    // Empties the progress and makes it visible.
+    virtual void ShowAtZero() = 0;
+    // The amount at which the progress is full; 0 when it is not known.
+    virtual void SetTotal(std::uint32_t total) = 0;
+    // How much is done so far; may pass the total.
+    virtual void Advance(std::uint32_t done) = 0;
     virtual void Hide() = 0;
 };
 
-// The five-part status bar. SetPartText is posted. The implementation has
-// finished reading `text` when the call returns (it copies what it shows
-// later), so the caller may rewrite its buffer at once.
-class StatusBar {
-public:
-    virtual ~StatusBar() = default;
-    // SB_SETTEXT with the bare part index as wParam (no drawing flags).
-    virtual void SetPartText(int part, std::string_view text) = 0;
-    virtual void Show() = 0;
+// The figures of the transfer that runs. None of these waits for the window
+// thread; a text is copied before the call returns.
+class TransferStatus {
+  public:
+    virtual ~TransferStatus() = default;
+    // What is being fetched: the target file, or the page's name.
+    virtual void ShowName(std::string_view name) = 0;
+    // Bytes received so far and the total (0 when not known).
+    virtual void ShowAmount(std::uint32_t received, std::uint32_t total) = 0;
+    // Share of the total received, in whole percent; may pass 100.
+    virtual void ShowPercent(std::uint64_t percent) = 0;
+    virtual void ShowRate(double kilobytesPerSecond) = 0;
+    // Empties the name and the three figures.
+    virtual void Clear() = 0;
+    // Takes the figures out of sight after a successful update.
     virtual void Hide() = 0;
 };
 
-// The line of status text above the progress bar. Setting it is synchronous:
-// the call returns once the window shows the text, or at once when the window
-// is gone or closing; it never hangs.
+// The steps and outcomes of an update that the status line names.
+enum class UpdateStep {
+    Downloading,
+    Installing,
+    InstallFailed,
+    InstallDone,
+};
+
+// The line that says which step runs and how the update ended. Showing is
+// synchronous: the call returns once the window shows the text, or at once
+// when the window is gone or closing; it never hangs.
 class StatusText {
-public:
+  public:
     virtual ~StatusText() = default;
-    virtual void Set(std::string_view text) = 0;
+    virtual void Show(UpdateStep step) = 0;
 };
 
-// The dialog's end-of-update notice: sends WM_UPDATE_FINISHED and waits until
-// the dialog has handled it (or returns at once when the dialog is gone).
+// The dialog's end-of-update notice: the call returns once the dialog has
+// handled it (or at once when the dialog is gone).
 class FinishNotice {
-public:
+  public:
     virtual ~FinishNotice() = default;
     virtual void SendUpdateFinished() = 0;
 };
 
-// Modal message boxes with an OK button, shown from the caller's thread; the
+// Modal message boxes with an OK button, shown from the caller's thread; each
 // call returns when the user has dismissed the box.
 class MessageBoxes {
-public:
+  public:
     virtual ~MessageBoxes() = default;
-    virtual void ShowMessage(std::string_view text) = 0;
+    // A failure of the network, in the platform's own words.
+    virtual void ShowNetworkFailure(std::string_view systemText) = 0;
+    // The memory a transfer needed could not be had.
+    virtual void ShowOutOfMemory() = 0;
 };
 
 }  // namespace arvendel::window

@@ -70,10 +70,10 @@ TEST(PendingProgress, OnePositionMessageWaitsAndItCarriesTheLatestValue) {
 TEST(PendingProgress, RangesCoalesceApartFromPositions) {
     PendingProgress pending;
     EXPECT_EQ(pending.LatestPosition(), std::nullopt);
-    EXPECT_TRUE(pending.SetRange({0, 5, false}));
+    EXPECT_TRUE(pending.SetRange({0, 5}));
     EXPECT_TRUE(pending.SetPosition(0));
-    EXPECT_FALSE(pending.SetRange({0, 10000, true}));
-    EXPECT_EQ(pending.TakeRange(), (PendingProgress::Range{0, 10000, true}));
+    EXPECT_FALSE(pending.SetRange({0, 10000}));
+    EXPECT_EQ(pending.TakeRange(), (PendingProgress::Range{0, 10000}));
     EXPECT_EQ(pending.TakeRange(), std::nullopt);
     EXPECT_EQ(pending.TakePosition(), 0u);
 }
@@ -83,9 +83,9 @@ TEST(PendingProgress, APostThatFailedLetsTheNextValuePostAgain) {
     EXPECT_TRUE(pending.SetPosition(1));
     pending.CancelPosition();
     EXPECT_TRUE(pending.SetPosition(2));
-    EXPECT_TRUE(pending.SetRange({0, 1, false}));
+    EXPECT_TRUE(pending.SetRange({0, 1}));
     pending.CancelRange();
-    EXPECT_TRUE(pending.SetRange({0, 2, false}));
+    EXPECT_TRUE(pending.SetRange({0, 2}));
 }
 
 TEST(PendingStatusParts, EachPartHasItsOwnWaitingMessageAndCopiesItsText) {

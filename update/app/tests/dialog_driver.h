@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "dialog_controls.h"
 #include "status_parts.h"
 #include "update_worker.h"
 #include "window_ports.h"
@@ -45,7 +46,7 @@ class DialogDriver {
 };
 
 // The dialog of this build. `messages` receives the dialog's message boxes.
-std::unique_ptr<DialogDriver> MakeDialogDriver(window::MessageBoxes& messages);
+std::unique_ptr<DialogDriver> MakeDialogDriver(PlatformMessageBox& messages);
 
 // The folder of the running test program, as the dialog should find it.
 std::string TestProgramFolder();

@@ -13,8 +13,8 @@
 #include "dialog_driver.h"
 #include "download_url.h"
 #include "http_test_server.h"
+#include "recorded_message_boxes.h"
 #include "run_update.h"
-#include "ui_strings.h"
 #include "window_recorder.h"
 
 namespace arvendel::app::tests {
@@ -22,8 +22,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using window::UiString;
-using window::UiStringId;
+using window::UpdateStep;
 
 // Polls until `condition` holds; posted display updates arrive a little later
 // than the call that posted them.
@@ -40,8 +39,8 @@ bool Eventually(const std::function<bool()>& condition) {
 
 class UpdateDialogTest : public ::testing::Test {
   protected:
-    window::WindowRecorder recorder;
-    std::unique_ptr<DialogDriver> dialog = MakeDialogDriver(recorder.messageBoxes());
+    RecordedMessageBoxes messages;
+    std::unique_ptr<DialogDriver> dialog = MakeDialogDriver(messages);
 };
 
 TEST_F(UpdateDialogTest, WaitsASecondThenHandsTheFilledJobToOneWorker) {
@@ -93,7 +92,7 @@ TEST_F(UpdateDialogTest, WaitsASecondThenHandsTheFilledJobToOneWorker) {
         EXPECT_GT(parts[i], parts[i - 1]) << "part " << i;
     }
 #endif
-    EXPECT_TRUE(recorder.Operations().empty());
+    EXPECT_TRUE(messages.Texts().empty());
 }
 
 // The worker's window operations in the order the update makes them, and
@@ -111,33 +110,29 @@ TEST_F(UpdateDialogTest, ShowsEachStateOfASuccessfulUpdateAndHidesTheStatusBar) 
     bool windowStayed = false;
     dialog->Run(
         [&](sequence::UpdateJob* job) {
-            job->statusText->Set(UiString(UiStringId::IDS_DOWNLOADING));
-            job->progressBar->SetPosition(0);
-            job->progressBar->Show();
-            job->statusBar->SetPartText(1, "/tmp/Arvendel.zip");
-            job->progressBar->SetRange32(0, 10000);
-            job->progressBar->SetPosition(4096);
-            job->statusBar->SetPartText(2, "4 KB von 9 KB");
+            job->statusText->Show(UpdateStep::Downloading);
+            job->progressBar->ShowAtZero();
+            job->statusBar->ShowName("/tmp/Arvendel.zip");
+            job->progressBar->SetTotal(10000);
+            job->progressBar->Advance(4096);
+            job->statusBar->ShowAmount(4096, 10000);
             Eventually([&] { return dialog->ProgressPosition() == 4096; });
             downloading = {dialog->StatusLine(), dialog->ProgressPosition(), dialog->ProgressHigh(),
                            dialog->StatusPart(2), dialog->ProgressVisible()};
             job->progressBar->Hide();
-            for (int part = 1; part <= 4; ++part) {
-                job->statusBar->SetPartText(part, "");
-            }
+            job->statusBar->Clear();
 
-            job->statusText->Set(UiString(UiStringId::IDS_INSTALLING));
-            job->progressBar->Show();
-            job->progressBar->SetPosition(0);
-            job->progressBar->SetRange(0, 3);
+            job->statusText->Show(UpdateStep::Installing);
+            job->progressBar->ShowAtZero();
+            job->progressBar->SetTotal(3);
             for (std::uint32_t entry = 1; entry <= 3; ++entry) {
-                job->progressBar->SetPosition(entry);
+                job->progressBar->Advance(entry);
             }
             Eventually([&] { return dialog->ProgressPosition() == 3; });
             installing = {dialog->StatusLine(), dialog->ProgressPosition(), dialog->ProgressHigh(),
                           dialog->StatusPart(2), dialog->ProgressVisible()};
 
-            job->statusText->Set(UiString(UiStringId::IDS_INSTALL_DONE));
+            job->statusText->Show(UpdateStep::InstallDone);
             job->statusBar->Hide();
             if (job->dialogWindow != nullptr) {
                 job->dialogWindow->SendUpdateFinished();
@@ -170,14 +165,14 @@ TEST_F(UpdateDialogTest, AFloodOfProgressNeitherFreezesNorFloodsTheWindow) {
     std::string part4;
     dialog->Run(
         [&](sequence::UpdateJob* job) {
-            job->progressBar->SetRange32(0, kBlocks);
+            job->progressBar->SetTotal(kBlocks);
             for (std::uint32_t block = 1; block <= kBlocks; ++block) {
-                job->progressBar->SetPosition(block);
-                job->statusBar->SetPartText(2, std::to_string(block) + " KB von 200000 KB");
-                job->statusBar->SetPartText(4, std::to_string(block) + ".0 KB/s");
+                job->progressBar->Advance(block);
+                job->statusBar->ShowAmount(block * 1024, kBlocks * 1024);
+                job->statusBar->ShowRate(block);
             }
             const auto start = std::chrono::steady_clock::now();
-            job->statusText->Set(UiString(UiStringId::IDS_INSTALLING));
+            job->statusText->Show(UpdateStep::Installing);
             textSetTook = std::chrono::steady_clock::now() - start;
             latestShown = Eventually([&] {
                 return dialog->ProgressPosition() == kBlocks &&
@@ -196,7 +191,7 @@ TEST_F(UpdateDialogTest, EnterEndsTheDialogLikeEscape) {
     std::atomic<bool> pressed{false};
     dialog->Run(
         [&](sequence::UpdateJob* job) {
-            job->statusText->Set(UiString(UiStringId::IDS_DOWNLOADING));
+            job->statusText->Show(UpdateStep::Downloading);
             dialog->PressEnter();
             pressed = true;
         },
@@ -218,16 +213,16 @@ TEST_F(UpdateDialogTest, TheFinishMessageEndsTheDialog) {
 }
 
 TEST_F(UpdateDialogTest, WithoutAStatusBarItSaysSoAndRunsOn) {
-    window::StatusBar* statusBar = reinterpret_cast<window::StatusBar*>(1);
+    window::TransferStatus* statusBar = reinterpret_cast<window::TransferStatus*>(1);
     dialog->Run(
         [&](sequence::UpdateJob* job) {
             statusBar = job->statusBar;
-            job->statusText->Set(UiString(UiStringId::IDS_DOWNLOADING));
+            job->statusText->Show(UpdateStep::Downloading);
             dialog->PressEscape();
         },
         true);
     EXPECT_EQ(statusBar, nullptr);
-    EXPECT_THAT(recorder.Operations(), ElementsAre("message 'Status Bar not created!'"));
+    EXPECT_THAT(messages.Texts(), ElementsAre("Status Bar not created!"));
 }
 
 TEST_F(UpdateDialogTest, ClosedWithinTheFirstSecondNoWorkerStarts) {
@@ -255,10 +250,10 @@ TEST_F(UpdateDialogTest, WindowOperationsAfterTheWindowHasClosedReturnAtOnce) {
                 std::this_thread::yield();
             }
             const auto start = std::chrono::steady_clock::now();
-            job->statusText->Set(UiString(UiStringId::IDS_INSTALL_FAILED));
-            job->progressBar->SetPosition(1);
-            job->progressBar->Show();
-            job->statusBar->SetPartText(1, "x");
+            job->statusText->Show(UpdateStep::InstallFailed);
+            job->progressBar->Advance(1);
+            job->progressBar->ShowAtZero();
+            job->statusBar->ShowName("x");
             job->statusBar->Hide();
             took = std::chrono::steady_clock::now() - start;
             done = true;

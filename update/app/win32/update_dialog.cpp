@@ -39,7 +39,7 @@ std::string RunningProgramPath() {
 }
 
 UpdateDialog::UpdateDialog(HINSTANCE instance, UpdateWorker::Procedure procedure,
-                           window::MessageBoxes& messages, Options options)
+                           PlatformMessageBox& messages, Options options)
     : instance_(instance),
       procedure_(std::move(procedure)),
       messages_(messages),
@@ -48,13 +48,13 @@ UpdateDialog::UpdateDialog(HINSTANCE instance, UpdateWorker::Procedure procedure
 
 UpdateDialog::~UpdateDialog() {
     // The worker, if it still runs, keeps the session; the window is gone.
-    session_->lifetime->Close();
+    session_->lifetime()->Close();
 }
 
 INT_PTR UpdateDialog::DoModal() {
     const INT_PTR result = DialogBoxParamA(instance_, MAKEINTRESOURCEA(IDD_UPDATE), nullptr,
                                            DialogProc, reinterpret_cast<LPARAM>(this));
-    session_->lifetime->Close();
+    session_->lifetime()->Close();
     return result;
 }
 
@@ -93,7 +93,7 @@ INT_PTR UpdateDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM) {
             return FALSE;
         case WM_DESTROY:
             KillTimer(window_, kStartTimer);
-            session_->lifetime->Close();
+            session_->lifetime()->Close();
             return FALSE;
         default:
             return FALSE;
@@ -106,7 +106,7 @@ BOOL UpdateDialog::OnInitDialog() {
     SendMessageA(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_));
 
     CreateStatusBar();
-    session_->finishNotice.Attach(window_);
+    session_->controls().finishNotice.Attach(window_);
 
     programFolder_ = ProgramFolderOf(RunningProgramPath(), '\\');
     SetTimer(window_, kStartTimer, kStartDelayMs, nullptr);
@@ -136,7 +136,7 @@ void UpdateDialog::CreateStatusBar() {
         rect.right - rect.left, rect.bottom - rect.top, window_,
         reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_STATUS_BAR)), instance_, nullptr);
     if (statusBarCtrl_ == nullptr) {
-        messages_.ShowMessage(window::kStatusBarNotCreated);
+        messages_.Show(kStatusBarNotCreated);
         return;
     }
     GetWindowRect(window_, &rect);
@@ -170,22 +170,15 @@ void UpdateDialog::OnTimer() {
     if (worker_) {
         return;
     }
-    DialogSession& session = *session_;
+    Win32Controls& controls = session_->controls();
     const HWND progress = GetDlgItem(window_, IDC_PROGRESS);
     const HWND statusText = GetDlgItem(window_, IDC_STATUS_TEXT);
-    session.progressBar.Attach(progress);
-    session.statusBar.Attach(statusBarCtrl_);
-    session.statusText.Attach(statusText);
-
-    sequence::UpdateJob& job = session.job;
-    job.progressBar = progress != nullptr ? &session.progressBar : nullptr;
-    job.statusBar = statusBarCtrl_ != nullptr ? &session.statusBar : nullptr;
-    job.statusText = statusText != nullptr ? &session.statusText : nullptr;
-    // Left empty on purpose: after a successful update the window stays and
-    // shows the completion text, which asks the user to close it.
-    job.dialogWindow = nullptr;
-    job.programFolder = programFolder_;
-    worker_ = UpdateWorker::Start(procedure_, &job, session_);
+    controls.progressBar.Attach(progress);
+    controls.statusBar.Attach(statusBarCtrl_);
+    controls.statusText.Attach(statusText);
+    worker_ = DialogSession::StartWorker(
+        session_, procedure_, programFolder_,
+        {progress != nullptr, statusBarCtrl_ != nullptr, statusText != nullptr});
 }
 
 void UpdateDialog::OnUpdateFinished() {

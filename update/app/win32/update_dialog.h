@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "dialog_session.h"
 #include "status_parts.h"
 #include "update_worker.h"
 #include "win32_window_ports.h"
@@ -16,16 +17,17 @@
 
 namespace arvendel::app::win32 {
 
-// What the worker may use: the job and the window operations it points at.
-// Shared between the dialog and the worker, so that it outlives the window
-// for as long as the worker runs.
-struct DialogSession {
-    std::shared_ptr<WindowLifetime> lifetime = WindowLifetime::Create();
-    Win32ProgressBar progressBar{lifetime};
-    Win32StatusBar statusBar{lifetime};
-    Win32StatusText statusText{lifetime};
-    Win32FinishNotice finishNotice{lifetime};
-    sequence::UpdateJob job;
+// The dialog's controls, held by its session (dialog_session.h).
+struct Win32Controls {
+    explicit Win32Controls(const std::shared_ptr<WindowLifetime>& lifetime)
+        : progressBar(lifetime),
+          statusBar(lifetime),
+          statusText(lifetime),
+          finishNotice(lifetime) {}
+    Win32ProgressBar progressBar;
+    Win32StatusBar statusBar;
+    Win32StatusText statusText;
+    Win32FinishNotice finishNotice;
 };
 
 class UpdateDialog {
@@ -38,9 +40,9 @@ class UpdateDialog {
 
     // `messages` shows the dialog's own message boxes.
     UpdateDialog(HINSTANCE instance, UpdateWorker::Procedure procedure,
-                 window::MessageBoxes& messages, Options options);
+                 PlatformMessageBox& messages, Options options);
     UpdateDialog(HINSTANCE instance, UpdateWorker::Procedure procedure,
-                 window::MessageBoxes& messages)
+                 PlatformMessageBox& messages)
         : UpdateDialog(instance, std::move(procedure), messages, Options{}) {}
     UpdateDialog(const UpdateDialog&) = delete;
     UpdateDialog& operator=(const UpdateDialog&) = delete;
@@ -57,7 +59,7 @@ class UpdateDialog {
     const std::array<int, kStatusPartCount>& statusParts() const { return statusParts_; }
     // The dialog's finish notice (WM_UPDATE_FINISHED). The job does not carry
     // it; tests send it to see the dialog end.
-    window::FinishNotice& finishNotice() { return session_->finishNotice; }
+    window::FinishNotice& finishNotice() { return session_->finishNotice(); }
 
   private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -72,7 +74,7 @@ class UpdateDialog {
 
     HINSTANCE instance_;
     UpdateWorker::Procedure procedure_;
-    window::MessageBoxes& messages_;
+    PlatformMessageBox& messages_;
     Options options_;
     HWND window_ = nullptr;
 
@@ -81,7 +83,8 @@ class UpdateDialog {
     HICON icon_ = nullptr;
     HWND statusBarCtrl_ = nullptr;
     std::array<int, kStatusPartCount> statusParts_{};
-    std::shared_ptr<DialogSession> session_ = std::make_shared<DialogSession>();
+    std::shared_ptr<SessionOver<Win32Controls>> session_ =
+        std::make_shared<SessionOver<Win32Controls>>();
     std::shared_ptr<UpdateWorker> worker_;
 };
 

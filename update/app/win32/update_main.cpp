@@ -9,11 +9,13 @@
 #include "e2e_settings.h"
 #endif
 #include "win32_app_platform.h"
+#include "window_mapping.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     using namespace arvendel;
     // The engine's message boxes are shown from the worker's own thread.
-    app::win32::Win32MessageBoxes messages;
+    app::win32::Win32MessageBoxes box;
+    app::MessageBoxesOnPlatform messages(box);
     app::win32::Win32AppPlatform platform(instance, [&messages](sequence::UpdateJob* job) {
         const transfer::TransferPorts ports = transfer::PlatformTransferPorts(messages);
         sequence::UpdateEnvironment environment = sequence::ProductionUpdateEnvironment(ports);

@@ -25,7 +25,7 @@ bool Win32AppPlatform::StartNetwork() {
 }
 
 void Win32AppPlatform::ShowMessage(std::string_view text) {
-    messages_.ShowMessage(text);
+    messages_.Show(text);
 }
 
 DialogOutcome Win32AppPlatform::RunDialog() {

@@ -71,26 +71,12 @@ void Win32ProgressBar::SetPosition(std::uint32_t position) {
     }
 }
 
-void Win32ProgressBar::SetRange(std::uint16_t low, std::uint16_t high) {
-    PostRange({low, high, false});
-}
-
-void Win32ProgressBar::SetRange32(std::uint32_t low, std::uint32_t high) {
-    PostRange({low, high, true});
-}
-
-void Win32ProgressBar::PostRange(PendingProgress::Range range) {
+void Win32ProgressBar::SetRange(std::uint32_t high) {
     const HWND control = control_.load();
     if (control == nullptr || lifetime_->Closing()) {
         return;
     }
-    if (!pending_.SetRange(range)) {
-        return;
-    }
-    const BOOL posted =
-        range.wide ? PostMessageA(control, PBM_SETRANGE32, range.low, range.high)
-                   : PostMessageA(control, PBM_SETRANGE, 0, MAKELPARAM(range.low, range.high));
-    if (!posted) {
+    if (pending_.SetRange({0, high}) && !PostMessageA(control, PBM_SETRANGE32, 0, high)) {
         pending_.CancelRange();
     }
 }
@@ -119,14 +105,10 @@ LRESULT CALLBACK Win32ProgressBar::WindowProc(HWND window, UINT message, WPARAM 
                 return CallWindowProcA(original, window, PBM_SETPOS, *latest, 0);
             }
             break;
-        case PBM_SETRANGE:
         case PBM_SETRANGE32:
             if (auto range = self->pending_.TakeRange()) {
                 const LRESULT result =
-                    range->wide
-                        ? CallWindowProcA(original, window, PBM_SETRANGE32, range->low, range->high)
-                        : CallWindowProcA(original, window, PBM_SETRANGE, 0,
-                                          MAKELPARAM(range->low, range->high));
+                    CallWindowProcA(original, window, PBM_SETRANGE32, range->low, range->high);
                 // A coalesced position may have been applied, and clipped, while
                 // the old range still held.
                 if (auto position = self->pending_.LatestPosition()) {
@@ -207,7 +189,7 @@ LRESULT CALLBACK Win32StatusBar::WindowProc(HWND window, UINT message, WPARAM wP
     return CallWindowProcA(original, window, message, wParam, lParam);
 }
 
-void Win32StatusText::Set(std::string_view text) {
+void Win32StatusText::SetText(std::string_view text) {
     if (control_ == nullptr || lifetime_->Closing()) {
         return;
     }
@@ -222,7 +204,7 @@ void Win32FinishNotice::SendUpdateFinished() {
     SendWithin(dialog_, kUpdateFinishedMessage, 0, 0);
 }
 
-void Win32MessageBoxes::ShowMessage(std::string_view text) {
+void Win32MessageBoxes::Show(std::string_view text) {
     const std::string copy(text);
     MessageBoxA(nullptr, copy.c_str(), "Update", MB_OK | MB_SETFOREGROUND);
 }

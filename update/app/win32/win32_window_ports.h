@@ -1,5 +1,5 @@
-// Windows platform code: the window operations of update/window over the
-// controls' window handles. Progress and status-bar texts are posted and
+// Windows platform code: the dialog's controls (dialog_controls.h) over their
+// window handles. Progress and status-bar texts are posted and
 // coalesced (see pending_display.h): each control is subclassed so that the
 // one message that waits applies the latest value when the window thread
 // handles it.
@@ -10,13 +10,14 @@
 #include <atomic>
 #include <memory>
 
+#include "dialog_controls.h"
 #include "pending_display.h"
 #include "window_lifetime.h"
 #include "window_ports.h"
 
 namespace arvendel::app::win32 {
 
-class Win32ProgressBar : public window::ProgressBar {
+class Win32ProgressBar : public ProgressControl {
   public:
     explicit Win32ProgressBar(std::shared_ptr<WindowLifetime> lifetime);
     ~Win32ProgressBar() override;
@@ -24,14 +25,12 @@ class Win32ProgressBar : public window::ProgressBar {
     void Attach(HWND control);
 
     void SetPosition(std::uint32_t position) override;
-    void SetRange(std::uint16_t low, std::uint16_t high) override;
-    void SetRange32(std::uint32_t low, std::uint32_t high) override;
+    void SetRange(std::uint32_t high) override;
     void Show() override;
     void Hide() override;
 
   private:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
-    void PostRange(PendingProgress::Range range);
 
     std::shared_ptr<WindowLifetime> lifetime_;
     // Cleared by the window thread when the control is destroyed.
@@ -41,7 +40,7 @@ class Win32ProgressBar : public window::ProgressBar {
     PendingProgress pending_;
 };
 
-class Win32StatusBar : public window::StatusBar {
+class Win32StatusBar : public StatusBarControl {
   public:
     explicit Win32StatusBar(std::shared_ptr<WindowLifetime> lifetime);
     ~Win32StatusBar() override;
@@ -62,12 +61,12 @@ class Win32StatusBar : public window::StatusBar {
 };
 
 // WM_SETTEXT, sent; gives up on a window thread that does not answer.
-class Win32StatusText : public window::StatusText {
+class Win32StatusText : public StatusLineControl {
   public:
     explicit Win32StatusText(std::shared_ptr<WindowLifetime> lifetime)
         : lifetime_(std::move(lifetime)) {}
     void Attach(HWND control) { control_ = control; }
-    void Set(std::string_view text) override;
+    void SetText(std::string_view text) override;
 
   private:
     std::shared_ptr<WindowLifetime> lifetime_;
@@ -88,9 +87,9 @@ class Win32FinishNotice : public window::FinishNotice {
 };
 
 // MessageBoxA with an OK button and the program's name as title.
-class Win32MessageBoxes : public window::MessageBoxes {
+class Win32MessageBoxes : public PlatformMessageBox {
   public:
-    void ShowMessage(std::string_view text) override;
+    void Show(std::string_view text) override;
 };
 
 }  // namespace arvendel::app::win32

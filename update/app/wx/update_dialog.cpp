@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "program_folder.h"
-#include "progress_texts.h"
+#include "transfer_texts.h"
 #include "ui_strings.h"
 #include "update_icon.xpm"
 
@@ -43,8 +43,8 @@ constexpr int kPartTextMargin = 12;
 // keeps (32 bits), and the full percentage.
 std::array<std::string, kStatusPartCount> LongestTransferTexts() {
     constexpr std::uint32_t kMost = std::numeric_limits<std::uint32_t>::max();
-    return {"", "", transfer::AmountText(kMost, kMost), transfer::PercentText(kMost, kMost),
-            transfer::RateText(kMost, 0)};
+    return {"", "", AmountText(kMost, kMost), PercentText(100),
+            RateText(static_cast<double>(kMost) / 1024)};
 }
 
 // A status bar that reports every text it is given, so that the dialog can
@@ -80,7 +80,7 @@ std::string RunningProgramPath() {
     }
 }
 
-UpdateDialog::UpdateDialog(UpdateWorker::Procedure procedure, window::MessageBoxes& messages,
+UpdateDialog::UpdateDialog(UpdateWorker::Procedure procedure, PlatformMessageBox& messages,
                            Options options)
     : wxDialog(nullptr, wxID_ANY, "Arvendel Update", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX),
@@ -97,9 +97,9 @@ UpdateDialog::UpdateDialog(UpdateWorker::Procedure procedure, window::MessageBox
                             wxGA_HORIZONTAL | wxGA_SMOOTH);
     progress_->SetSize(DialogUnits(this, 7, 19, 236, 11));
 
-    auto lifetime = session_->lifetime;
+    auto lifetime = session_->lifetime();
     lifetime->SetPoster([this](WindowLifetime::Task task) { CallAfter(std::move(task)); });
-    session_->finishNotice.Attach([this] { OnUpdateFinished(); });
+    session_->controls().finishNotice.Attach([this] { OnUpdateFinished(); });
 
     Bind(wxEVT_INIT_DIALOG, &UpdateDialog::OnInitDialog, this);
     Bind(wxEVT_TIMER, &UpdateDialog::OnTimer, this, kStartTimer);
@@ -109,13 +109,13 @@ UpdateDialog::UpdateDialog(UpdateWorker::Procedure procedure, window::MessageBox
 UpdateDialog::~UpdateDialog() {
     timer_.Stop();
     // The worker, if it still runs, keeps the session; the window is going.
-    session_->lifetime->Close();
+    session_->lifetime()->Close();
 }
 
 int UpdateDialog::RunModal() {
     const int result = ShowModal();
     timer_.Stop();
-    session_->lifetime->Close();
+    session_->lifetime()->Close();
     return result;
 }
 
@@ -133,7 +133,7 @@ void UpdateDialog::CreateStatusBar() {
         !bar->Create(this, kStatusBarId,
                      wxSTB_SHOW_TIPS | wxSTB_ELLIPSIZE_END | wxFULL_REPAINT_ON_RESIZE)) {
         delete bar;
-        messages_.ShowMessage(window::kStatusBarNotCreated);
+        messages_.Show(kStatusBarNotCreated);
         return;
     }
     statusBarCtrl_ = bar;
@@ -205,20 +205,13 @@ void UpdateDialog::OnTimer(wxTimerEvent&) {
     if (worker_) {
         return;
     }
-    DialogSession& session = *session_;
-    session.progressBar.Attach(progress_);
-    session.statusBar.Attach(statusBarCtrl_);
-    session.statusText.Attach(statusText_);
-
-    sequence::UpdateJob& job = session.job;
-    job.progressBar = progress_ != nullptr ? &session.progressBar : nullptr;
-    job.statusBar = statusBarCtrl_ != nullptr ? &session.statusBar : nullptr;
-    job.statusText = statusText_ != nullptr ? &session.statusText : nullptr;
-    // Left empty on purpose: after a successful update the window stays and
-    // shows the completion text, which asks the user to close it.
-    job.dialogWindow = nullptr;
-    job.programFolder = programFolder_;
-    worker_ = UpdateWorker::Start(procedure_, &job, session_);
+    WxControls& controls = session_->controls();
+    controls.progressBar.Attach(progress_);
+    controls.statusBar.Attach(statusBarCtrl_);
+    controls.statusText.Attach(statusText_);
+    worker_ = DialogSession::StartWorker(
+        session_, procedure_, programFolder_,
+        {progress_ != nullptr, statusBarCtrl_ != nullptr, statusText_ != nullptr});
 }
 
 void UpdateDialog::OnCharHook(wxKeyEvent& event) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "dialog_session.h"
 #include "status_parts.h"
 #include "update_worker.h"
 #include "wx_window_ports.h"
@@ -23,16 +24,17 @@ class wxInitDialogEvent;
 
 namespace arvendel::app::wxui {
 
-// What the worker may use: the job and the window operations it points at.
-// Shared between the dialog and the worker, so that it outlives the window
-// for as long as the worker runs.
-struct DialogSession {
-    std::shared_ptr<WindowLifetime> lifetime = WindowLifetime::Create();
-    WxProgressBar progressBar{lifetime};
-    WxStatusBar statusBar{lifetime};
-    WxStatusText statusText{lifetime};
-    WxFinishNotice finishNotice{lifetime};
-    sequence::UpdateJob job;
+// The dialog's controls, held by its session (dialog_session.h).
+struct WxControls {
+    explicit WxControls(const std::shared_ptr<WindowLifetime>& lifetime)
+        : progressBar(lifetime),
+          statusBar(lifetime),
+          statusText(lifetime),
+          finishNotice(lifetime) {}
+    WxProgressBar progressBar;
+    WxStatusBar statusBar;
+    WxStatusText statusText;
+    WxFinishNotice finishNotice;
 };
 
 class UpdateDialog : public wxDialog {
@@ -43,9 +45,8 @@ class UpdateDialog : public wxDialog {
     };
 
     // `messages` shows the dialog's own message boxes.
-    UpdateDialog(UpdateWorker::Procedure procedure, window::MessageBoxes& messages,
-                 Options options);
-    UpdateDialog(UpdateWorker::Procedure procedure, window::MessageBoxes& messages)
+    UpdateDialog(UpdateWorker::Procedure procedure, PlatformMessageBox& messages, Options options);
+    UpdateDialog(UpdateWorker::Procedure procedure, PlatformMessageBox& messages)
         : UpdateDialog(std::move(procedure), messages, Options{}) {}
     ~UpdateDialog() override;
 
@@ -55,10 +56,10 @@ class UpdateDialog : public wxDialog {
     const std::string& programFolder() const { return programFolder_; }
     std::shared_ptr<UpdateWorker> worker() const { return worker_; }
     const std::array<int, kStatusPartCount>& statusParts() const { return statusParts_; }
-    std::shared_ptr<WindowLifetime> lifetime() const { return session_->lifetime; }
+    std::shared_ptr<WindowLifetime> lifetime() const { return session_->lifetime(); }
     // The dialog's finish notice. The job does not carry it; tests send it to
     // see the dialog end.
-    window::FinishNotice& finishNotice() { return session_->finishNotice; }
+    window::FinishNotice& finishNotice() { return session_->finishNotice(); }
     wxGauge* progressControl() const { return progress_; }
     wxStaticText* statusTextControl() const { return statusText_; }
     wxStatusBar* statusBarControl() const { return statusBarCtrl_; }
@@ -76,7 +77,7 @@ class UpdateDialog : public wxDialog {
     void LayOutStatusBar();
 
     UpdateWorker::Procedure procedure_;
-    window::MessageBoxes& messages_;
+    PlatformMessageBox& messages_;
     Options options_;
 
     std::string programFolder_;
@@ -88,7 +89,7 @@ class UpdateDialog : public wxDialog {
     // the window has left.
     std::array<int, kStatusPartCount> partWidths_{};
     wxTimer timer_;
-    std::shared_ptr<DialogSession> session_ = std::make_shared<DialogSession>();
+    std::shared_ptr<SessionOver<WxControls>> session_ = std::make_shared<SessionOver<WxControls>>();
     std::shared_ptr<UpdateWorker> worker_;
 };
 

@@ -23,7 +23,7 @@ bool WxAppPlatform::StartNetwork() {
 }
 
 void WxAppPlatform::ShowMessage(std::string_view text) {
-    messages_.ShowMessage(text);
+    messages_.Show(text);
 }
 
 DialogOutcome WxAppPlatform::RunDialog() {

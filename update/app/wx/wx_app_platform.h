@@ -3,6 +3,7 @@
 #pragma once
 
 #include "update_app.h"
+#include "window_mapping.h"
 #include "wx_window_ports.h"
 
 namespace arvendel::app::wxui {
@@ -19,12 +20,14 @@ class WxAppPlatform : public AppPlatform {
     DialogOutcome RunDialog() override;
     void StartHost(const std::string& programPath) override;
 
-    // The message boxes of the dialog and of the transfer engine.
-    window::MessageBoxes& messages() { return messages_; }
+    // The transfer engine's message boxes.
+    window::MessageBoxes& messages() { return engineMessages_; }
 
   private:
     UpdateWorker::Procedure procedure_;
+    // The dialog's own message boxes and, through the mapping, the engine's.
     WxMessageBoxes messages_;
+    MessageBoxesOnPlatform engineMessages_{messages_};
     bool networkStarted_ = false;
 };
 

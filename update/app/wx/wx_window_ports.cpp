@@ -34,16 +34,8 @@ void WxProgressBar::SetPosition(std::uint32_t position) {
     }
 }
 
-void WxProgressBar::SetRange(std::uint16_t low, std::uint16_t high) {
-    PostRange({low, high, false});
-}
-
-void WxProgressBar::SetRange32(std::uint32_t low, std::uint32_t high) {
-    PostRange({low, high, true});
-}
-
-void WxProgressBar::PostRange(PendingProgress::Range range) {
-    if (gauge_ == nullptr || !pending_.SetRange(range)) {
+void WxProgressBar::SetRange(std::uint32_t high) {
+    if (gauge_ == nullptr || !pending_.SetRange({0, high})) {
         return;
     }
     if (!lifetime_->Post([this] {
@@ -115,7 +107,7 @@ void WxStatusBar::ShowBar(bool show) {
     }
 }
 
-void WxStatusText::Set(std::string_view text) {
+void WxStatusText::SetText(std::string_view text) {
     if (text_ == nullptr) {
         return;
     }
@@ -131,7 +123,7 @@ void WxFinishNotice::SendUpdateFinished() {
     }
 }
 
-void WxMessageBoxes::ShowMessage(std::string_view text) {
+void WxMessageBoxes::Show(std::string_view text) {
     const wxString message = ToWx(text);
     auto show = [message] { wxMessageBox(message, "Update", wxOK); };
     if (wxThread::IsMain()) {

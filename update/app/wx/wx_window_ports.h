@@ -1,11 +1,12 @@
-// wxWidgets platform code: the window operations of update/window, marshalled
-// to the GUI thread through the window's lifetime link. Progress and
+// wxWidgets platform code: the dialog's controls (dialog_controls.h),
+// marshalled to the GUI thread through the window's lifetime link. Progress and
 // status-bar updates are coalesced (see pending_display.h): at most one of
 // each kind waits in the event queue, and it applies the latest value.
 #pragma once
 
 #include <memory>
 
+#include "dialog_controls.h"
 #include "pending_display.h"
 #include "window_lifetime.h"
 #include "window_ports.h"
@@ -16,7 +17,7 @@ class wxStaticText;
 
 namespace arvendel::app::wxui {
 
-class WxProgressBar : public window::ProgressBar {
+class WxProgressBar : public ProgressControl {
   public:
     explicit WxProgressBar(std::shared_ptr<WindowLifetime> lifetime)
         : lifetime_(std::move(lifetime)) {}
@@ -24,13 +25,11 @@ class WxProgressBar : public window::ProgressBar {
     void Attach(wxGauge* gauge) { gauge_ = gauge; }
 
     void SetPosition(std::uint32_t position) override;
-    void SetRange(std::uint16_t low, std::uint16_t high) override;
-    void SetRange32(std::uint32_t low, std::uint32_t high) override;
+    void SetRange(std::uint32_t high) override;
     void Show() override;
     void Hide() override;
 
   private:
-    void PostRange(PendingProgress::Range range);
     // GUI thread only.
     void ApplyPosition(std::uint32_t position);
     void ApplyRange(PendingProgress::Range range);
@@ -45,7 +44,7 @@ class WxProgressBar : public window::ProgressBar {
     std::uint32_t scale_ = 1;
 };
 
-class WxStatusBar : public window::StatusBar {
+class WxStatusBar : public StatusBarControl {
   public:
     explicit WxStatusBar(std::shared_ptr<WindowLifetime> lifetime)
         : lifetime_(std::move(lifetime)) {}
@@ -63,12 +62,12 @@ class WxStatusBar : public window::StatusBar {
     PendingStatusParts pending_;
 };
 
-class WxStatusText : public window::StatusText {
+class WxStatusText : public StatusLineControl {
   public:
     explicit WxStatusText(std::shared_ptr<WindowLifetime> lifetime)
         : lifetime_(std::move(lifetime)) {}
     void Attach(wxStaticText* text) { text_ = text; }
-    void Set(std::string_view text) override;
+    void SetText(std::string_view text) override;
 
   private:
     std::shared_ptr<WindowLifetime> lifetime_;
@@ -91,10 +90,10 @@ class WxFinishNotice : public window::FinishNotice {
 // Modal message boxes titled "Update". The toolkit shows windows only from the
 // GUI thread, so a call from another thread is shown there while the caller
 // waits; once the window has closed, such a call shows nothing.
-class WxMessageBoxes : public window::MessageBoxes {
+class WxMessageBoxes : public PlatformMessageBox {
   public:
     void SetLifetime(std::shared_ptr<WindowLifetime> lifetime) { lifetime_ = std::move(lifetime); }
-    void ShowMessage(std::string_view text) override;
+    void Show(std::string_view text) override;
 
   private:
     std::shared_ptr<WindowLifetime> lifetime_;

@@ -23,20 +23,19 @@ using testsupport::ZipTestEntry;
 using testsupport::ZipTestWriter;
 using Files = std::map<std::string, std::string>;
 
-constexpr const char* kInstalling = "text 'Installing Arvendel...'";
-constexpr const char* kFailed = "text 'Error encountered while installing. Please re-run Update.'";
-constexpr const char* kDone =
-    "text 'Installation complete. Please close this window to restart Arvendel.'";
+constexpr const char* kInstalling = "text installing";
+constexpr const char* kFailed = "text install-failed";
+constexpr const char* kDone = "text install-done";
 
 // What the window shows: entryCount < 0 when the archive never opened,
 // otherwise the range and one position for each entry extracted.
 std::vector<std::string> ExpectedOperations(int entryCount, int extracted, bool success) {
     std::vector<std::string> operations{kInstalling};
     if (entryCount >= 0) {
-        operations.insert(operations.end(), {"progress.show", "progress.pos 0",
-                                             "progress.range 0 " + std::to_string(entryCount)});
+        operations.insert(operations.end(),
+                          {"progress.show 0", "progress.total " + std::to_string(entryCount)});
         for (int i = 1; i <= extracted; ++i) {
-            operations.push_back("progress.pos " + std::to_string(i));
+            operations.push_back("progress.advance " + std::to_string(i));
         }
     }
     operations.push_back(success ? kDone : kFailed);

@@ -24,11 +24,10 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StartsWith;
 
-constexpr const char* kDownloading = "text 'Downloading Arvendel.zip...'";
-constexpr const char* kInstalling = "text 'Installing Arvendel...'";
-constexpr const char* kFailed = "text 'Error encountered while installing. Please re-run Update.'";
-constexpr const char* kDone =
-    "text 'Installation complete. Please close this window to restart Arvendel.'";
+constexpr const char* kDownloading = "text downloading";
+constexpr const char* kInstalling = "text installing";
+constexpr const char* kFailed = "text install-failed";
+constexpr const char* kDone = "text install-done";
 
 class RunUpdateTest : public testing::Test {
   protected:
@@ -84,10 +83,10 @@ TEST_F(RunUpdateTest, DownloadsInstallsAndReportsTheEnd) {
     ASSERT_FALSE(operations.empty());
     EXPECT_EQ(operations.front(), kDownloading);
     // The engine named the package file in status part 1.
-    EXPECT_THAT(operations, testing::Contains("status.part 1 " + job_.packagePath));
-    EXPECT_THAT(InstallOperations(),
-                ElementsAre(kInstalling, "progress.show", "progress.pos 0", "progress.range 0 2",
-                            "progress.pos 1", "progress.pos 2", kDone, "status.hide", "finished"));
+    EXPECT_THAT(operations, testing::Contains("status.name " + job_.packagePath));
+    EXPECT_THAT(InstallOperations(), ElementsAre(kInstalling, "progress.show 0", "progress.total 2",
+                                                 "progress.advance 1", "progress.advance 2", kDone,
+                                                 "status.hide", "finished"));
     EXPECT_EQ(ReadBytes(program() / "bin" / "Arvendel.exe"), std::string(50000, 'A'));
     EXPECT_FALSE(std::filesystem::exists(package()));
 }
@@ -96,8 +95,8 @@ TEST_F(RunUpdateTest, WithoutADialogWindowNothingIsSent) {
     job_.dialogWindow = nullptr;
     Serve("HTTP/1.0 200 OK", Signed(testsupport::ZipTestWriter().Build()));
     EXPECT_EQ(RunUpdate(&job_, environment_), 1u);
-    EXPECT_THAT(InstallOperations(), ElementsAre(kInstalling, "progress.show", "progress.pos 0",
-                                                 "progress.range 0 0", kDone, "status.hide"));
+    EXPECT_THAT(InstallOperations(), ElementsAre(kInstalling, "progress.show 0", "progress.total 0",
+                                                 kDone, "status.hide"));
 }
 
 // A package that an earlier run left in the temporary folder, a server that
@@ -135,7 +134,7 @@ TEST_F(RunUpdateTest, ServerErrorChecksThePackageLeftByAnEarlierRunAgainstTheRec
 
         const auto operations = recorder_.Operations();
         EXPECT_EQ(std::count_if(operations.begin(), operations.end(),
-                                [](const std::string& op) { return op.starts_with("message '"); }),
+                                [](const std::string& op) { return op.starts_with("message "); }),
                   0);
         std::map<std::string, std::string> after;
         if (testCase.recordAfter) {
@@ -143,10 +142,10 @@ TEST_F(RunUpdateTest, ServerErrorChecksThePackageLeftByAnEarlierRunAgainstTheRec
         }
         if (testCase.installed) {
             after["left.txt"] = "over";
-            EXPECT_EQ(InstallOperations(),
-                      (std::vector<std::string>{kInstalling, "progress.show", "progress.pos 0",
-                                                "progress.range 0 1", "progress.pos 1", kDone,
-                                                "status.hide", "finished"}));
+            EXPECT_EQ(
+                InstallOperations(),
+                (std::vector<std::string>{kInstalling, "progress.show 0", "progress.total 1",
+                                          "progress.advance 1", kDone, "status.hide", "finished"}));
         } else {
             EXPECT_EQ(InstallOperations(), (std::vector<std::string>{kInstalling, kFailed}));
         }
@@ -179,7 +178,7 @@ TEST_F(RunUpdateTest, NoServerShowsTheEnginesMessageThenFails) {
     EXPECT_EQ(RunUpdate(&job_, environment_), 0u);
     const auto operations = recorder_.Operations();
     EXPECT_EQ(std::count_if(operations.begin(), operations.end(),
-                            [](const std::string& op) { return op.starts_with("message '"); }),
+                            [](const std::string& op) { return op.starts_with("message "); }),
               1);
     EXPECT_THAT(InstallOperations(), ElementsAre(kInstalling, kFailed));
 }

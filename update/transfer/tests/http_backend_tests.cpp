@@ -102,20 +102,20 @@ TEST_F(HttpBackendTest, FileModeWithContentLengthStoresTheBodyAndSendsTheRequest
     EXPECT_EQ(status_, 12345);
     EXPECT_THAT(Messages(), ::testing::IsEmpty());
     const std::vector<std::string> ops = window_.Operations();
-    EXPECT_THAT(ops, Contains("progress.range32 0 100000"));
-    EXPECT_THAT(ops, Contains("progress.pos 100000"));
-    EXPECT_THAT(ops, Contains("status.part 2 97 KB von 97 KB"));
-    EXPECT_THAT(ops, Contains("status.part 3 100 %"));
+    EXPECT_THAT(ops, Contains("progress.total 100000"));
+    EXPECT_THAT(ops, Contains("progress.advance 100000"));
+    EXPECT_THAT(ops, Contains("status.amount 100000 100000"));
+    EXPECT_THAT(ops, Contains("status.percent 100"));
     // Every read delivered at most 4,096 bytes: the positions grow by no more.
     std::uint32_t last = 0;
     for (const std::string& op : ops) {
-        if (op.rfind("progress.pos ", 0) == 0) {
-            const auto position = static_cast<std::uint32_t>(std::stoul(op.substr(13)));
+        if (op.rfind("progress.advance ", 0) == 0) {
+            const auto position = static_cast<std::uint32_t>(std::stoul(op.substr(17)));
             EXPECT_LE(position - last, 4096u) << op;
             last = position;
         }
     }
-    EXPECT_EQ(ops.back(), "status.part 4 ");
+    EXPECT_EQ(ops.back(), "status.clear");
 
     const std::vector<std::string> requests = server_.Requests();
     ASSERT_EQ(requests.size(), 1u);
@@ -134,8 +134,8 @@ TEST_F(HttpBackendTest, MemoryModeWithoutContentLengthReturnsHeaderBlockAndBody)
     EXPECT_EQ(status_, 12345);
     const std::vector<std::string> ops = window_.Operations();
     // More bytes than expected: the percentage passes 100.
-    EXPECT_THAT(ops, Contains("progress.range32 0 4500"));
-    EXPECT_THAT(ops, Contains("status.part 3 200 %"));
+    EXPECT_THAT(ops, Contains("progress.total 4500"));
+    EXPECT_THAT(ops, Contains("status.percent 200"));
     EXPECT_EQ(ops.back(), "progress.hide");
 }
 
@@ -199,7 +199,7 @@ TEST_F(HttpBackendTest, ResetInTheBodyKeepsThePartialFileClosed) {
     EXPECT_EQ(stored, body.substr(0, stored.size()));
     // Closed: nothing holds the file any more.
     EXPECT_TRUE(fs::remove(Target()));
-    EXPECT_EQ(window_.Operations().back(), "status.part 4 ");
+    EXPECT_EQ(window_.Operations().back(), "status.clear");
 }
 
 // A body that ends, in order, before the announced length is a broken
@@ -254,12 +254,11 @@ TEST_F(HttpBackendTest, RefusedConnectionIsShownAndWritesNoStatus) {
     EXPECT_EQ(status_, 12345);
     const std::vector<std::string> messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_GT(messages[0].size(), std::string("message ''").size());
+    EXPECT_GT(messages[0].size(), std::string("message network ''").size());
     EXPECT_FALSE(fs::exists(Target()));
     const std::vector<std::string> ops = window_.Operations();
-    EXPECT_THAT(std::vector<std::string>(ops.end() - 5, ops.end()),
-                ::testing::ElementsAre("progress.hide", "status.part 1 ", "status.part 2 ",
-                                       "status.part 3 ", "status.part 4 "));
+    EXPECT_THAT(std::vector<std::string>(ops.end() - 2, ops.end()),
+                ::testing::ElementsAre("progress.hide", "status.clear"));
 }
 
 TEST_F(HttpBackendTest, AnAddressThatCannotBeSplitEndsAsANetworkFailure) {

@@ -11,7 +11,6 @@
 #include "active_transfers.h"
 #include "download_url.h"
 #include "fake_http_client.h"
-#include "status_texts.h"
 #include "window_recorder.h"
 
 namespace arvendel::transfer {
@@ -90,20 +89,17 @@ FakeScript TenThousandBytes(FakeClock& clock) {
 
 std::vector<std::string> TenThousandBytesDisplay(const std::string& name, bool fileMode) {
     std::vector<std::string> expected = {
-        "progress.pos 0",        "progress.show",
-        "status.part 1 " + name, "progress.range32 0 10000",
-        "progress.pos 4096",     "status.part 2 4 KB von 9 KB",
-        "status.part 3 40 %",    "status.part 4 4.0 KB/s",
-        "progress.pos 8192",     "status.part 2 8 KB von 9 KB",
-        "status.part 3 81 %",    "status.part 4 5.3 KB/s",
-        "progress.pos 10000",    "status.part 2 9 KB von 9 KB",
-        "status.part 3 100 %",   "status.part 4 2.4 KB/s",
-        "progress.hide",
+        "progress.show 0",           "status.name " + name,
+        "progress.total 10000",      "progress.advance 4096",
+        "status.amount 4096 10000",  "status.percent 40",
+        "status.rate 4.0",           "progress.advance 8192",
+        "status.amount 8192 10000",  "status.percent 81",
+        "status.rate 5.3",           "progress.advance 10000",
+        "status.amount 10000 10000", "status.percent 100",
+        "status.rate 2.4",           "progress.hide",
     };
     if (fileMode) {
-        for (const char* part : {"1", "2", "3", "4"}) {
-            expected.push_back(std::string("status.part ") + part + " ");
-        }
+        expected.push_back("status.clear");
     }
     return expected;
 }
@@ -120,8 +116,6 @@ TEST_F(TransferEngineTest, FileModeWritesTheBodyAndShowsEveryStep) {
     EXPECT_THAT(client->log(),
                 ElementsAre("session", "connect files.example 8080", "open GET /get.php?id=1",
                             "send [] []", "close request", "close connection", "close session"));
-    // Part 1 keeps the name between transfers; the window was sent the empty text.
-    EXPECT_EQ(TheStatusTexts().Get(1), Target());
 }
 
 TEST_F(TransferEngineTest, MemoryModeReturnsHeaderBlockAndBodyAndKeepsTheTexts) {
@@ -133,7 +127,6 @@ TEST_F(TransferEngineTest, MemoryModeReturnsHeaderBlockAndBodyAndKeepsTheTexts) 
     EXPECT_EQ(text, script.rawHeaders + std::string(4096, 'a') + std::string(4096, 'b') +
                         std::string(1808, 'c'));
     EXPECT_THAT(window_.Operations(), ElementsAreArray(TenThousandBytesDisplay("page", false)));
-    EXPECT_EQ(TheStatusTexts().Get(2), "9 KB von 9 KB");
     EXPECT_EQ(status_, 12345);
     EXPECT_FALSE(fs::exists(Target()));
 }
@@ -178,16 +171,15 @@ TEST_F(TransferEngineTest, TotalComesFromTheLengthElseFromExpectedSize) {
     const std::vector<Case> cases = {
         {2000,
          50000,
-         {"progress.range32 0 2000", "progress.pos 3000", "status.part 2 2 KB von 1 KB",
-          "status.part 3 150 %", "status.part 4 2.9 KB/s"}},
+         {"progress.total 2000", "progress.advance 3000", "status.amount 3000 2000",
+          "status.percent 150", "status.rate 2.9"}},
         {std::nullopt,
          4000,
-         {"progress.range32 0 4000", "progress.pos 3000", "status.part 2 2 KB von 3 KB",
-          "status.part 3 75 %", "status.part 4 2.9 KB/s"}},
+         {"progress.total 4000", "progress.advance 3000", "status.amount 3000 4000",
+          "status.percent 75", "status.rate 2.9"}},
         {std::nullopt,
          0,
-         {"progress.range32 0 0", "progress.pos 3000", "status.part 2 2 KB von 0 KB",
-          "status.part 4 2.9 KB/s"}},
+         {"progress.total 0", "progress.advance 3000", "status.amount 3000 0", "status.rate 2.9"}},
     };
     for (const Case& c : cases) {
         window_.Clear();
@@ -198,8 +190,8 @@ TEST_F(TransferEngineTest, TotalComesFromTheLengthElseFromExpectedSize) {
         request.expectedSize = c.expectedSize;
         DownloadUrl(request, Ports(Client(script)));
         std::vector<std::string> ops = window_.Operations();
-        ASSERT_EQ(ops.size(), 3 + c.display.size() + 1);
-        EXPECT_EQ(std::vector<std::string>(ops.begin() + 3, ops.end() - 1), c.display);
+        ASSERT_EQ(ops.size(), 2 + c.display.size() + 1);
+        EXPECT_EQ(std::vector<std::string>(ops.begin() + 2, ops.end() - 1), c.display);
     }
 }
 
@@ -242,18 +234,16 @@ TEST_F(TransferEngineTest, TheFirstTransferTakesOverWhenTheNewestEnds) {
 
     EXPECT_THAT(
         window_.Operations(),
-        ElementsAre("progress.pos 0", "progress.show", "status.part 1 " + Target("first.bin"),
-                    "progress.range32 0 8192", "progress.pos 4096", "status.part 2 4 KB von 8 KB",
-                    "status.part 3 50 %", "status.part 4 4.0 KB/s",
+        ElementsAre("progress.show 0", "status.name " + Target("first.bin"), "progress.total 8192",
+                    "progress.advance 4096", "status.amount 4096 8192", "status.percent 50",
+                    "status.rate 4.0",
                     // the second transfer
-                    "progress.pos 0", "progress.show", "status.part 1 " + Target("second.bin"),
-                    "progress.range32 0 4096", "progress.pos 4096", "status.part 2 4 KB von 4 KB",
-                    "status.part 3 100 %", "status.part 4 4.0 KB/s", "progress.hide",
-                    "status.part 1 ", "status.part 2 ", "status.part 3 ", "status.part 4 ",
+                    "progress.show 0", "status.name " + Target("second.bin"), "progress.total 4096",
+                    "progress.advance 4096", "status.amount 4096 4096", "status.percent 100",
+                    "status.rate 4.0", "progress.hide", "status.clear",
                     // the first again
-                    "progress.pos 8192", "status.part 2 8 KB von 8 KB", "status.part 3 100 %",
-                    "status.part 4 8.0 KB/s", "progress.hide", "status.part 1 ", "status.part 2 ",
-                    "status.part 3 ", "status.part 4 "));
+                    "progress.advance 8192", "status.amount 8192 8192", "status.percent 100",
+                    "status.rate 8.0", "progress.hide", "status.clear"));
     EXPECT_EQ(ReadFile(Target("first.bin")), std::string(8192, '1'));
     EXPECT_EQ(ReadFile(Target("second.bin")), std::string(4096, '2'));
 }
@@ -271,9 +261,8 @@ TEST_F(TransferEngineTest, AnOvertakenTransferPostsNothing) {
     DownloadUrl(Request(Target()), Ports(Client(script)));
     TheActiveTransfers().Unregister(2);
     EXPECT_THAT(window_.Operations(),
-                ElementsAre("progress.pos 0", "progress.show", "status.part 1 " + Target(),
-                            "progress.range32 0 0", "progress.pos 1", "status.part 2 0 KB von 0 KB",
-                            "status.part 4 0.0 KB/s"));
+                ElementsAre("progress.show 0", "status.name " + Target(), "progress.total 0",
+                            "progress.advance 1", "status.amount 1 0", "status.rate 0.0"));
     EXPECT_EQ(ReadFile(Target()), "abc");
 }
 
@@ -294,11 +283,10 @@ TEST_F(TransferEngineTest, TransfersWithTheSameIdShareTheDisplayUntilEitherEnds)
     EXPECT_EQ(DownloadUrl(Request("", 1), Ports(Client(outer))), "HTTP/1.0 200 OK\r\n\r\noo");
     EXPECT_THAT(
         window_.Operations(),
-        ElementsAre("progress.pos 0", "progress.show", "status.part 1 page", "progress.range32 0 0",
-                    "progress.pos 1", "status.part 2 0 KB von 0 KB", "status.part 4 0.0 KB/s",
-                    "progress.pos 0", "progress.show", "status.part 1 page", "progress.range32 0 0",
-                    "progress.pos 1", "status.part 2 0 KB von 0 KB", "status.part 4 0.0 KB/s",
-                    "progress.hide"));
+        ElementsAre("progress.show 0", "status.name page", "progress.total 0", "progress.advance 1",
+                    "status.amount 1 0", "status.rate 0.0", "progress.show 0", "status.name page",
+                    "progress.total 0", "progress.advance 1", "status.amount 1 0",
+                    "status.rate 0.0", "progress.hide"));
 }
 
 // Every exit of a transfer: what it writes to statusOut, what it returns, what
@@ -336,25 +324,25 @@ TEST_F(TransferEngineTest, EveryExitReleasesEverythingAndEndsAsPrescribed) {
          File::Untouched, "", true, true},
         {"session fails",
          [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.failingStep = "session"; }, 12345,
-         File::Untouched, "message 'network failure'", true, false, 0},
+         File::Untouched, "message network 'network failure'", true, false, 0},
         {"connect fails",
          [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.failingStep = "connect"; }, 12345,
-         File::Untouched, "message 'network failure'", true, false, 1},
+         File::Untouched, "message network 'network failure'", true, false, 1},
         {"open fails",
          [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.failingStep = "open"; }, 12345,
-         File::Untouched, "message 'network failure'", true, false, 2},
+         File::Untouched, "message network 'network failure'", true, false, 2},
         {"send fails",
          [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.failingStep = "send"; }, 12345,
-         File::Untouched, "message 'network failure'", true, true},
+         File::Untouched, "message network 'network failure'", true, true},
         {"second read fails",
          [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.failingRead = 1; }, 12345,
-         File::Partial, "message 'network failure'", true, true},
+         File::Partial, "message network 'network failure'", true, true},
         {"no read buffer",
          [](FakeScript&, DownloadRequest&, TransferPorts& p) { p.readBufferLimit = 4095; }, -1,
-         File::Untouched, "message 'Error allocating memory'", false, true},
+         File::Untouched, "message out-of-memory", false, true},
         {"no memory in the body",
          [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.outOfMemoryRead = 1; }, -1,
-         File::Deleted, "message 'Error allocating memory'", false, true},
+         File::Deleted, "message out-of-memory", false, true},
         {"target not opened",
          [this](FakeScript&, DownloadRequest& r, TransferPorts&) {
              r.targetPath = (dir_ / "missing" / "target.bin").string();
@@ -405,9 +393,8 @@ TEST_F(TransferEngineTest, EveryExitReleasesEverythingAndEndsAsPrescribed) {
         const bool restored = std::find(ops.begin(), ops.end(), "progress.hide") != ops.end();
         EXPECT_EQ(restored, c.displayRestored);
         if (restored) {
-            EXPECT_THAT(std::vector<std::string>(ops.end() - 5, ops.end()),
-                        ElementsAre("progress.hide", "status.part 1 ", "status.part 2 ",
-                                    "status.part 3 ", "status.part 4 "));
+            EXPECT_THAT(std::vector<std::string>(ops.end() - 2, ops.end()),
+                        ElementsAre("progress.hide", "status.clear"));
         }
         // Whatever was opened was closed, innermost first.
         const std::vector<std::string>& log = client->log();
@@ -438,8 +425,7 @@ TEST_F(TransferEngineTest, CancelledFirstBlockIsDroppedAndOnlyOneReadIsMade) {
     EXPECT_EQ(status_, -1);
     // No progress after the dropped block.
     EXPECT_THAT(window_.Operations(),
-                ElementsAre("progress.pos 0", "progress.show", "status.part 1 " + Target(),
-                            "progress.range32 0 0"));
+                ElementsAre("progress.show 0", "status.name " + Target(), "progress.total 0"));
 }
 
 TEST_F(TransferEngineTest, MemoryModeBufferThatCannotGrowDiscardsTheResponse) {
@@ -452,9 +438,9 @@ TEST_F(TransferEngineTest, MemoryModeBufferThatCannotGrowDiscardsTheResponse) {
     EXPECT_EQ(DownloadUrl(Request(""), ports), "");
     EXPECT_EQ(status_, -1);
     const std::vector<std::string> ops = window_.Operations();
-    EXPECT_EQ(ops.back(), "message 'Error allocating memory'");
-    EXPECT_EQ(std::count(ops.begin(), ops.end(), "progress.pos 4096"), 1);
-    EXPECT_EQ(std::count(ops.begin(), ops.end(), "progress.pos 8192"), 0);
+    EXPECT_EQ(ops.back(), "message out-of-memory");
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "progress.advance 4096"), 1);
+    EXPECT_EQ(std::count(ops.begin(), ops.end(), "progress.advance 8192"), 0);
     EXPECT_EQ(client->log().back(), "close session");
 }
 

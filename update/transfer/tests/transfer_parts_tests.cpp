@@ -1,13 +1,12 @@
-// The engine's small parts: the registry, the status texts, the progress
-// arithmetic, the address split and the connection routes.
+// The engine's small parts: the registry, the progress arithmetic, the address split and the
+// connection routes.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "active_transfers.h"
 #include "connect_route.h"
 #include "http_verbs.h"
-#include "progress_texts.h"
-#include "status_texts.h"
+#include "progress_figures.h"
 #include "url_split.h"
 
 namespace arvendel::transfer {
@@ -44,38 +43,19 @@ TEST(ActiveTransfersTest, RegistrationLastsForTheLifetimeOfItsObject) {
     EXPECT_FALSE(registry.IsNewest(4));
 }
 
-TEST(StatusTextsTest, KeepsTheLastTextAndLeavesEarlierCopiesUntouchedForARotation) {
-    StatusTexts texts;
-    EXPECT_EQ(texts.Get(1), "");
-    const std::string_view first = texts.Set(2, "1 KB von 9 KB");
-    const char* const firstAddress = first.data();
-    for (std::size_t i = 1; i < StatusTexts::kRotation; ++i) {
-        texts.Set(2,
-                  "a much longer text that would not fit in the first buffer " + std::to_string(i));
-    }
-    // The first text was posted kRotation - 1 writes ago: still whole, still there.
-    EXPECT_EQ(std::string_view(firstAddress, first.size()), "1 KB von 9 KB");
-    EXPECT_EQ(texts.Get(2).substr(0, 6), "a much");
-    EXPECT_EQ(texts.Get(1), "");  // parts are independent
-    EXPECT_EQ(texts.Set(0, "x"), "");
-    EXPECT_EQ(texts.Set(5, "x"), "");
-}
-
-TEST(ProgressTextsTest, FormatsAmountPercentAndRateFromTheStrings) {
-    EXPECT_EQ(AmountText(1023, 0), "0 KB von 0 KB");
-    EXPECT_EQ(AmountText(4096, 10000), "4 KB von 9 KB");
-    EXPECT_EQ(AmountText(0xFFFFFFFFu, 0xFFFFFFFFu), "4194303 KB von 4194303 KB");
-    EXPECT_EQ(PercentText(4096, 10000), "40 %");
-    EXPECT_EQ(PercentText(9999, 10000), "99 %");
-    EXPECT_EQ(PercentText(15000, 10000), "150 %");
+TEST(ProgressFiguresTest, PercentAndRateAsTheWindowShowsThem) {
+    EXPECT_EQ(PercentOf(4096, 10000), 40u);
+    EXPECT_EQ(PercentOf(9999, 10000), 99u);
+    EXPECT_EQ(PercentOf(15000, 10000), 150u);
     // received * 100 exceeds 32 bits here; the product must not overflow.
-    EXPECT_EQ(PercentText(0xFFFFFFFFu, 0xFFFFFFFFu), "100 %");
-    EXPECT_EQ(PercentText(3000000000u, 4000000000u), "75 %");
-    EXPECT_EQ(PercentText(0xFFFFFFFFu, 1), "2147483647 %");
-    EXPECT_EQ(RateText(4096, 0), "4.0 KB/s");
-    EXPECT_EQ(RateText(51200, 500), "33.3 KB/s");
-    EXPECT_EQ(RateText(1048576, 3000), "256.0 KB/s");
-    EXPECT_EQ(RateText(0, 0xFFFFFFFFu), "0.0 KB/s");
+    EXPECT_EQ(PercentOf(0xFFFFFFFFu, 0xFFFFFFFFu), 100u);
+    EXPECT_EQ(PercentOf(3000000000u, 4000000000u), 75u);
+    EXPECT_EQ(PercentOf(0xFFFFFFFFu, 1), 429496729500u);
+    EXPECT_EQ(PercentOf(5, 0), 0u);
+    EXPECT_DOUBLE_EQ(KilobytesPerSecond(4096, 0), 4.0);
+    EXPECT_DOUBLE_EQ(KilobytesPerSecond(51200, 500), 50.0 / 1.5);
+    EXPECT_DOUBLE_EQ(KilobytesPerSecond(1048576, 3000), 256.0);
+    EXPECT_DOUBLE_EQ(KilobytesPerSecond(0, 0xFFFFFFFFu), 0.0);
 }
 
 TEST(HttpVerbsTest, NamesTheSevenCodesAndNothingElse) {

@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "run_update.h"
+#include "ui_strings.h"
+#include "window_mapping.h"
 #include "window_ports.h"
 
 namespace arvendel::app::e2e {
@@ -34,13 +36,14 @@ class LoggedStatusText : public window::StatusText {
             path_ = path;
         }
     }
-    void Set(std::string_view text) override {
+    void Show(window::UpdateStep step) override {
         if (shown_ != nullptr) {
-            shown_->Set(text);
+            shown_->Show(step);
         }
         if (!path_.empty()) {
             std::lock_guard lock(mutex_);
-            std::ofstream(path_, std::ios::app | std::ios::binary) << text << '\n';
+            std::ofstream(path_, std::ios::app | std::ios::binary)
+                << UiString(StepString(step)) << '\n';
         }
     }
 

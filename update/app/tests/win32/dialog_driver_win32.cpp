@@ -15,7 +15,7 @@ namespace {
 
 class Win32DialogDriver : public DialogDriver {
   public:
-    explicit Win32DialogDriver(window::MessageBoxes& messages) : messages_(messages) {
+    explicit Win32DialogDriver(PlatformMessageBox& messages) : messages_(messages) {
         INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
         InitCommonControlsEx(&controls);
     }
@@ -73,13 +73,13 @@ class Win32DialogDriver : public DialogDriver {
   private:
     HWND Item(int id) { return GetDlgItem(dialog_->window(), id); }
 
-    window::MessageBoxes& messages_;
+    PlatformMessageBox& messages_;
     std::unique_ptr<win32::UpdateDialog> dialog_;
 };
 
 }  // namespace
 
-std::unique_ptr<DialogDriver> MakeDialogDriver(window::MessageBoxes& messages) {
+std::unique_ptr<DialogDriver> MakeDialogDriver(PlatformMessageBox& messages) {
     return std::make_unique<Win32DialogDriver>(messages);
 }
 

@@ -6,15 +6,15 @@
 
 #include <cstdlib>
 
+#include "recorded_message_boxes.h"
 #include "resource.h"
 #include "update_dialog.h"
-#include "window_recorder.h"
 
 namespace arvendel::app::win32 {
 namespace {
 
 TEST(Win32UpdateDialog, ShowsItsIconCentredAndAsDragIconAlsoWhenMinimised) {
-    window::WindowRecorder recorder;
+    tests::RecordedMessageBoxes messages;
     UpdateDialog* self = nullptr;
     const HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_UPDATE));
     LRESULT big = 0, small = 0, drag = 0, dragMinimised = 0;
@@ -36,7 +36,7 @@ TEST(Win32UpdateDialog, ShowsItsIconCentredAndAsDragIconAlsoWhenMinimised) {
             dragMinimised = SendMessageA(window, WM_QUERYDRAGICON, 0, 0);
             PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
         },
-        recorder.messageBoxes());
+        messages);
     self = &dialog;
     dialog.DoModal();
     EXPECT_EQ(reinterpret_cast<HICON>(big), icon);
@@ -48,7 +48,7 @@ TEST(Win32UpdateDialog, ShowsItsIconCentredAndAsDragIconAlsoWhenMinimised) {
     const int centreY = (rect.top + rect.bottom) / 2;
     EXPECT_LE(std::abs(centreX - (workArea.left + workArea.right) / 2), 1);
     EXPECT_LE(std::abs(centreY - (workArea.top + workArea.bottom) / 2), 1);
-    EXPECT_TRUE(recorder.Operations().empty());
+    EXPECT_TRUE(messages.Texts().empty());
 }
 
 }  // namespace

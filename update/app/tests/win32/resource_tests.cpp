@@ -14,8 +14,8 @@
 
 namespace {
 
-using arvendel::window::UiString;
-using arvendel::window::UiStringId;
+using arvendel::app::UiString;
+using arvendel::app::UiStringId;
 
 TEST(StringTable, GivesExactlyTheTextsTheCodeShows) {
     for (const UiStringId id : {UiStringId::IDS_SOCKETS_FAILED, UiStringId::IDS_DOWNLOADING,

@@ -33,7 +33,7 @@ const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new WxEnvir
 
 class WxDialogDriver : public DialogDriver {
   public:
-    explicit WxDialogDriver(window::MessageBoxes& messages) : messages_(messages) {}
+    explicit WxDialogDriver(PlatformMessageBox& messages) : messages_(messages) {}
 
     void Run(UpdateWorker::Procedure procedure, bool statusBarFails) override {
         wxui::UpdateDialog::Options options;
@@ -103,13 +103,13 @@ class WxDialogDriver : public DialogDriver {
     std::shared_ptr<UpdateWorker> Worker() override { return dialog_->worker(); }
 
   private:
-    window::MessageBoxes& messages_;
+    PlatformMessageBox& messages_;
     std::unique_ptr<wxui::UpdateDialog> dialog_;
 };
 
 }  // namespace
 
-std::unique_ptr<DialogDriver> MakeDialogDriver(window::MessageBoxes& messages) {
+std::unique_ptr<DialogDriver> MakeDialogDriver(PlatformMessageBox& messages) {
     return std::make_unique<WxDialogDriver>(messages);
 }
 

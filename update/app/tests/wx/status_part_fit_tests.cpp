@@ -11,9 +11,9 @@
 #include <limits>
 #include <string>
 
-#include "progress_texts.h"
+#include "recorded_message_boxes.h"
+#include "transfer_texts.h"
 #include "update_dialog.h"
-#include "window_recorder.h"
 
 namespace arvendel::app::tests {
 namespace {
@@ -26,17 +26,32 @@ struct PartsSeen {
     int windowWidth = 0;
 };
 
-// Runs the dialog with a worker that shows `texts` in parts 1 to 4 and reads
-// back, after the bar has been drawn, which parts the bar had to cut.
-PartsSeen ShowParts(const std::array<std::string, kStatusPartCount>& texts) {
-    window::WindowRecorder recorder;
+// The figures a transfer shows, and the texts of parts 1 to 4 they make.
+struct Figures {
+    std::string name;
+    std::uint32_t received = 0;
+    std::uint32_t total = 0;
+    std::uint64_t percent = 0;
+    double rate = 0;
+
+    std::array<std::string, kStatusPartCount> Texts() const {
+        return {"", name, AmountText(received, total), PercentText(percent), RateText(rate)};
+    }
+};
+
+// Runs the dialog with a worker that shows `figures` and reads back, after
+// the bar has been drawn, which parts the bar had to cut.
+PartsSeen ShowParts(const Figures& figures) {
+    RecordedMessageBoxes messages;
+    const std::array<std::string, kStatusPartCount> texts = figures.Texts();
     PartsSeen seen;
     wxui::UpdateDialog* dialogPointer = nullptr;
     wxui::UpdateDialog dialog(
         [&](sequence::UpdateJob* job) {
-            for (int part = 1; part < kStatusPartCount; ++part) {
-                job->statusBar->SetPartText(part, texts[part]);
-            }
+            job->statusBar->ShowName(figures.name);
+            job->statusBar->ShowAmount(figures.received, figures.total);
+            job->statusBar->ShowPercent(figures.percent);
+            job->statusBar->ShowRate(figures.rate);
             dialogPointer->lifetime()->Call([&] {
                 wxStatusBar* bar = dialogPointer->statusBarControl();
                 bar->Refresh();
@@ -53,21 +68,16 @@ PartsSeen ShowParts(const std::array<std::string, kStatusPartCount>& texts) {
                 dialogPointer->EndModal(wxID_OK);
             });
         },
-        recorder.messageBoxes());
+        messages);
     dialogPointer = &dialog;
     dialog.RunModal();
     return seen;
 }
 
-std::string Longest(std::string (*format)(std::uint32_t, std::uint32_t), std::uint32_t second) {
-    return format(std::numeric_limits<std::uint32_t>::max(), second);
-}
-
 TEST(StatusPartFitTest, TheLongestTransferTextsShowWhole) {
     const std::uint32_t most = std::numeric_limits<std::uint32_t>::max();
-    const PartsSeen seen =
-        ShowParts({"", "/tmp/Arvendel.zip", Longest(transfer::AmountText, most),
-                   Longest(transfer::PercentText, most), Longest(transfer::RateText, 0)});
+    // The rate of all 32 bits received at once.
+    const PartsSeen seen = ShowParts({"/tmp/Arvendel.zip", most, most, 100, most / 1024.0});
     for (int part = 1; part < kStatusPartCount; ++part) {
         EXPECT_FALSE(seen.cut[part]) << "part " << part;
         EXPECT_GT(seen.width[part], seen.textWidth[part]) << "part " << part;
@@ -80,7 +90,7 @@ TEST(StatusPartFitTest, TheLongestTransferTextsShowWhole) {
 // the window with it.
 TEST(StatusPartFitTest, ALongerTextWidensItsPartAndTheWindow) {
     const std::string deepFolder = "/tmp/" + std::string(120, 'f') + "/Arvendel.zip";
-    const PartsSeen seen = ShowParts({"", deepFolder, "1 KB von 1 KB", "123456789 %", "1.0 KB/s"});
+    const PartsSeen seen = ShowParts({deepFolder, 1024, 1024, 123456789, 1.0});
     for (int part = 1; part < kStatusPartCount; ++part) {
         EXPECT_FALSE(seen.cut[part]) << "part " << part;
         EXPECT_GT(seen.width[part], seen.textWidth[part]) << "part " << part;

@@ -44,11 +44,10 @@ class Win32InstallTest : public testing::Test {
             CloseHandle(held);
         }
         EXPECT_THAT(reason, testing::HasSubstr("busy.dll"));
-        EXPECT_EQ(recorder_.Operations(),
-                  (std::vector<std::string>{
-                      "text 'Installing Arvendel...'", "progress.show", "progress.pos 0",
-                      "progress.range 0 3", "progress.pos 1",
-                      "text 'Error encountered while installing. Please re-run Update.'"}));
+        EXPECT_EQ(
+            recorder_.Operations(),
+            (std::vector<std::string>{"text installing", "progress.show 0", "progress.total 3",
+                                      "progress.advance 1", "text install-failed"}));
         EXPECT_EQ(Snapshot(program()), (std::map<std::string, std::string>{
                                            {"busy.dll", "old library"}, {"first.txt", "first"}}));
         EXPECT_EQ(ReadBytes(job_.packagePath), package_);

@@ -1,16 +1,13 @@
-#include "progress_texts.h"
+#include "transfer_texts.h"
 
 #include <climits>
 #include <cstdio>
 
 #include "ui_strings.h"
 
-namespace arvendel::transfer {
+namespace arvendel::app {
 
 namespace {
-
-using window::UiString;
-using window::UiStringId;
 
 template <typename... Args>
 std::string Format(UiStringId id, Args... args) {
@@ -33,19 +30,13 @@ std::string AmountText(std::uint32_t received, std::uint32_t total) {
                   static_cast<int>(total >> 10));
 }
 
-std::string PercentText(std::uint32_t received, std::uint32_t total) {
-    const std::uint64_t percent =
-        total == 0 ? 0 : static_cast<std::uint64_t>(received) * 100u / total;
-    // Far more bytes than announced could exceed an int; the text then stops
-    // at the largest value it can show.
+std::string PercentText(std::uint64_t percent) {
     const int shown = percent > INT_MAX ? INT_MAX : static_cast<int>(percent);
     return Format(UiStringId::IDS_TRANSFER_PERCENT, shown);
 }
 
-std::string RateText(std::uint32_t received, std::uint32_t elapsedMilliseconds) {
-    const double rate = (static_cast<double>(received) * 0.0009765625) /
-                        (static_cast<double>(elapsedMilliseconds) * 0.001 + 1.0);
-    return Format(UiStringId::IDS_TRANSFER_RATE, rate);
+std::string RateText(double kilobytesPerSecond) {
+    return Format(UiStringId::IDS_TRANSFER_RATE, kilobytesPerSecond);
 }
 
-}  // namespace arvendel::transfer
+}  // namespace arvendel::app

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace arvendel::window {
+namespace arvendel::app {
 
 enum class UiStringId : unsigned {
     IDS_SOCKETS_FAILED = 103,
@@ -37,7 +37,7 @@ constexpr std::string_view UiString(UiStringId id) {
 
 // Shown by the dialog when its status bar cannot be created.
 inline constexpr std::string_view kStatusBarNotCreated = "Status Bar not created!";
-// Shown by the transfer engine when its read buffer cannot be had.
+// Shown when a transfer could not have the memory it needed.
 inline constexpr std::string_view kErrorAllocatingMemory = "Error allocating memory";
 
-}  // namespace arvendel::window
+}  // namespace arvendel::app
