@@ -1,5 +1,6 @@
 // Windows platform code: the resources of Update.exe as the program loads
-// them: the string table, the dialog template, the icon and the version block.
+// them: the string table, the dialog template, the icon and the version block;
+// and the built Update.exe's own manifest and version block, read from the file.
 #include <windows.h>
 
 #include <gmock/gmock.h>
@@ -11,6 +12,7 @@
 
 #include "resource.h"
 #include "ui_strings.h"
+#include "version_block.h"
 
 namespace {
 
@@ -163,29 +165,43 @@ TEST(Icon, HasA32And16PixelImageOf16Colours) {
     EXPECT_NE(LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDI_UPDATE)), nullptr);
 }
 
+// The version block of the program file at `path`.
+std::vector<char> VersionBlockOf(const std::string& path) {
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+    std::vector<char> block(size);
+    if (size == 0 || !GetFileVersionInfoA(path.c_str(), 0, size, block.data())) {
+        block.clear();
+    }
+    return block;
+}
+
 std::string VersionValue(const std::vector<char>& block, const char* name) {
     char* value = nullptr;
     UINT length = 0;
     const std::string path = std::string("\\StringFileInfo\\040904b0\\") + name;
-    if (!VerQueryValueA(block.data(), path.c_str(), reinterpret_cast<void**>(&value), &length) ||
+    if (!VerQueryValueA(const_cast<char*>(block.data()), path.c_str(),
+                        reinterpret_cast<void**>(&value), &length) ||
         length == 0) {
         return "<missing>";
     }
     return std::string(value, strnlen(value, length));
 }
 
-TEST(VersionBlock, NamesTheProgramAndItsVersion) {
+std::string OwnPath() {
     char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeA(path, &ignored);
-    ASSERT_GT(size, 0u);
-    std::vector<char> block(size);
-    ASSERT_TRUE(GetFileVersionInfoA(path, 0, size, block.data()));
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    return std::string(path, length);
+}
+
+TEST(VersionBlock, NamesTheProgramAndItsVersion) {
+    const std::vector<char> block = VersionBlockOf(OwnPath());
+    ASSERT_FALSE(block.empty());
 
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    ASSERT_TRUE(VerQueryValueA(const_cast<char*>(block.data()), "\\",
+                               reinterpret_cast<void**>(&fixed), &length));
     EXPECT_EQ(fixed->dwFileVersionMS, 0x00010000u);
     EXPECT_EQ(fixed->dwFileVersionLS, 0x00000001u);
     EXPECT_EQ(fixed->dwProductVersionMS, 0x00010000u);
@@ -197,13 +213,111 @@ TEST(VersionBlock, NamesTheProgramAndItsVersion) {
     EXPECT_EQ(VersionValue(block, "InternalName"), "Update");
     EXPECT_EQ(VersionValue(block, "OriginalFilename"), "Update.EXE");
     EXPECT_EQ(VersionValue(block, "ProductName"), "Update Application");
+    EXPECT_EQ(VersionValue(block, "CompanyName"), ARVENDEL_COMPANY);
 
     WORD* translation = nullptr;
-    ASSERT_TRUE(VerQueryValueA(block.data(), "\\VarFileInfo\\Translation",
+    ASSERT_TRUE(VerQueryValueA(const_cast<char*>(block.data()), "\\VarFileInfo\\Translation",
                                reinterpret_cast<void**>(&translation), &length));
     ASSERT_GE(length, 4u);
     EXPECT_EQ(translation[0], 0x0409);
     EXPECT_EQ(translation[1], 1200);
+}
+
+// Update.exe, which the build puts beside this test program.
+std::string UpdateProgramPath() {
+    const std::string own = OwnPath();
+    return own.substr(0, own.find_last_of('\\') + 1) + "Update.exe";
+}
+
+// The first element `<name ...>` of `xml`, up to its closing '>'; empty if
+// there is none. Elements are matched by their whole name.
+std::string Element(const std::string& xml, const std::string& name, std::size_t from = 0) {
+    for (std::size_t at = xml.find("<" + name, from); at != std::string::npos;
+         at = xml.find("<" + name, at + 1)) {
+        const char after = xml[at + 1 + name.size()];
+        if (after == ' ' || after == '>' || after == '/' || after == '\n' || after == '\r') {
+            return xml.substr(at, xml.find('>', at) + 1 - at);
+        }
+    }
+    return {};
+}
+
+// The value of `name="..."` in an element's text; "<missing>" without one.
+std::string Attribute(const std::string& element, const std::string& name) {
+    for (std::size_t at = element.find(name + "=\""); at != std::string::npos;
+         at = element.find(name + "=\"", at + 1)) {
+        const char before = element[at - 1];
+        if (before == ' ' || before == '\n' || before == '\r' || before == '\t') {
+            const std::size_t start = at + name.size() + 2;
+            return element.substr(start, element.find('"', start) - start);
+        }
+    }
+    return "<missing>";
+}
+
+// The text between `<name ...>` and `</name>`.
+std::string ElementText(const std::string& xml, const std::string& name) {
+    const std::string element = Element(xml, name);
+    if (element.empty()) {
+        return "<missing>";
+    }
+    const std::size_t start = xml.find(element) + element.size();
+    return xml.substr(start, xml.find("</" + name + ">", start) - start);
+}
+
+class UpdateProgramFile : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        module_ = LoadLibraryExA(UpdateProgramPath().c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+        ASSERT_NE(module_, nullptr) << UpdateProgramPath();
+    }
+    void TearDown() override {
+        if (module_ != nullptr) {
+            FreeLibrary(module_);
+        }
+    }
+    // Resource 1 of type 24: the manifest the loader applies at start.
+    std::string Manifest() const {
+        HRSRC found = FindResourceA(module_, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));
+        if (found == nullptr) {
+            return {};
+        }
+        const auto* data = static_cast<const char*>(LockResource(LoadResource(module_, found)));
+        return std::string(data, SizeofResource(module_, found));
+    }
+    HMODULE module_ = nullptr;
+};
+
+TEST_F(UpdateProgramFile, ManifestAsksForCommonControls6AndDpiAwareness) {
+    const std::string manifest = Manifest();
+    ASSERT_FALSE(manifest.empty()) << "Update.exe has no manifest";
+    const std::string own = Element(manifest, "assemblyIdentity");
+    EXPECT_EQ(Attribute(own, "version"), ARVENDEL_VERSION_FOUR_PARTS);
+    EXPECT_EQ(Attribute(own, "processorArchitecture"), "x86");
+
+    const std::string dependency = Element(manifest, "assemblyIdentity",
+                                           manifest.find(Element(manifest, "dependentAssembly")));
+    EXPECT_EQ(Attribute(dependency, "name"), "Microsoft.Windows.Common-Controls");
+    EXPECT_EQ(Attribute(dependency, "version"), "6.0.0.0");
+    EXPECT_EQ(Attribute(dependency, "processorArchitecture"), "x86");
+    EXPECT_EQ(Attribute(dependency, "publicKeyToken"), "6595b64144ccf1df");
+
+    EXPECT_EQ(ElementText(manifest, "dpiAware"), "true");
+}
+
+TEST_F(UpdateProgramFile, ManifestRequiresAdministratorAsWindowsGaveItByName) {
+    const std::string level = Element(Manifest(), "requestedExecutionLevel");
+    EXPECT_EQ(Attribute(level, "level"), "requireAdministrator");
+    EXPECT_EQ(Attribute(level, "uiAccess"), "false");
+}
+
+TEST_F(UpdateProgramFile, VersionBlockNamesTheCompanyAndTheRelease) {
+    const std::vector<char> block = VersionBlockOf(UpdateProgramPath());
+    ASSERT_FALSE(block.empty());
+    EXPECT_EQ(VersionValue(block, "CompanyName"), ARVENDEL_COMPANY);
+    EXPECT_EQ(VersionValue(block, "FileVersion"), ARVENDEL_VERSION_COMMAS);
+    EXPECT_EQ(VersionValue(block, "OriginalFilename"), "Update.EXE");
 }
 
 }  // namespace
