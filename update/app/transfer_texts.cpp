@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdio>
+#include <limits>
 
 #include "ui_strings.h"
 
@@ -37,6 +38,12 @@ std::string PercentText(std::uint64_t percent) {
 
 std::string RateText(double kilobytesPerSecond) {
     return Format(UiStringId::IDS_TRANSFER_RATE, kilobytesPerSecond);
+}
+
+std::array<std::string, 5> LongestTransferTexts() {
+    constexpr std::uint32_t kMost = std::numeric_limits<std::uint32_t>::max();
+    return {"", "", AmountText(kMost, kMost), PercentText(100),
+            RateText(static_cast<double>(kMost) / 1024)};
 }
 
 }  // namespace arvendel::app

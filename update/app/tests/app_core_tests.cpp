@@ -45,6 +45,34 @@ TEST(StatusPartWidths, TurnRightEdgesIntoWidthsWithTheRestForTheLastPart) {
     EXPECT_THAT(StatusPartWidths({0, 50, 40, 60, -1}), ElementsAre(0, 50, 0, 10, -1));
 }
 
+struct FittedPartsCase {
+    const char* name;
+    int barWidth;
+    std::array<int, kStatusPartCount> needed;
+    std::array<int, kStatusPartCount> parts;
+};
+
+class FittedStatusPartsTest : public ::testing::TestWithParam<FittedPartsCase> {};
+
+TEST_P(FittedStatusPartsTest, FiguresTakeWhatTheyNeedFromTheRightAndTheNameTheRest) {
+    EXPECT_THAT(FittedStatusParts(GetParam().barWidth, GetParam().needed),
+                ElementsAreArray(GetParam().parts));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, FittedStatusPartsTest,
+    ::testing::Values(
+        FittedPartsCase{"room_to_spare", 381, {0, 0, 150, 35, 90}, {0, 106, 256, 291, -1}},
+        // Parts 0 and 1 ask for nothing: whatever they are given is not read.
+        FittedPartsCase{"first_two_not_read", 381, {500, 500, 150, 35, 90}, {0, 106, 256, 291, -1}},
+        FittedPartsCase{"exactly_full", 275, {0, 0, 150, 35, 90}, {0, 0, 150, 185, -1}},
+        // Too narrow: the name goes first, then the amount is cut.
+        FittedPartsCase{"too_narrow", 200, {0, 0, 150, 35, 90}, {0, 0, 75, 110, -1}},
+        FittedPartsCase{"far_too_narrow", 50, {0, 0, 150, 35, 90}, {0, 0, 0, 0, -1}},
+        FittedPartsCase{"empty_texts", 300, {0, 0, 0, 0, 0}, {0, 300, 300, 300, -1}},
+        FittedPartsCase{"negative_need_is_none", 300, {0, 0, -20, 10, 10}, {0, 280, 280, 290, -1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(ProgramFolder, IsThePathUpToAndIncludingTheLastSeparator) {
     EXPECT_EQ(ProgramFolderOf("C:\\Program Files\\Arvendel\\Update.exe", '\\'),
               "C:\\Program Files\\Arvendel\\");

@@ -80,18 +80,16 @@ TEST_F(UpdateDialogTest, WaitsASecondThenHandsTheFilledJobToOneWorker) {
     EXPECT_EQ(waitingLine, "");
     EXPECT_EQ(waitingPart, "");
     EXPECT_TRUE(statusBarShown);
-#ifdef _WIN32
-    // The Windows dialog keeps its template's layout exactly; the wx dialog
-    // widens parts to their texts (tests/wx/status_part_fit_tests.cpp).
-    EXPECT_THAT(parts, ElementsAreArray(StatusParts(width)));
-#else
+    // Both dialogs fit the parts to their longest texts (the builds' own
+    // fitting tests hold them to that); part 0 never shows, and the last
+    // runs to the right edge.
     EXPECT_EQ(parts[0], 0);
     EXPECT_EQ(parts[kStatusPartCount - 1], -1);
-    // Every part between keeps a width of its own.
+    // Every part between keeps a width of its own, inside the window.
     for (int i = 1; i + 1 < kStatusPartCount; ++i) {
         EXPECT_GT(parts[i], parts[i - 1]) << "part " << i;
     }
-#endif
+    EXPECT_LT(parts[kStatusPartCount - 2], width);
     EXPECT_TRUE(messages.Texts().empty());
 }
 

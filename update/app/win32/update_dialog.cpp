@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "program_folder.h"
+#include "transfer_texts.h"
 #include "resource.h"
 #include "ui_strings.h"
 #include "update_messages.h"
@@ -139,13 +140,45 @@ void UpdateDialog::CreateStatusBar() {
         messages_.Show(kStatusBarNotCreated);
         return;
     }
-    GetWindowRect(window_, &rect);
-    statusParts_ = StatusParts(rect.right - rect.left);
     SendMessageA(statusBarCtrl_, SB_SETMINHEIGHT, kStatusBarHeight, 0);
-    SendMessageA(statusBarCtrl_, SB_SETPARTS, kStatusPartCount,
-                 reinterpret_cast<LPARAM>(statusParts_.data()));
     // Lets the new minimum height take effect now.
     SendMessageA(statusBarCtrl_, WM_SIZE, 0, 0);
+    // The figures' parts fitted to their longest texts in the bar's own font,
+    // within the window's width; the transfer's name takes the rest.
+    RECT bar{};
+    GetClientRect(statusBarCtrl_, &bar);
+    statusParts_ = FittedStatusParts(bar.right - bar.left, StatusPartTextWidths(statusBarCtrl_));
+    SendMessageA(statusBarCtrl_, SB_SETPARTS, kStatusPartCount,
+                 reinterpret_cast<LPARAM>(statusParts_.data()));
+}
+
+std::array<int, kStatusPartCount> StatusPartTextWidths(HWND statusBar) {
+    std::array<int, kStatusPartCount> widths{};
+    const HDC dc = GetDC(statusBar);
+    if (dc == nullptr) {
+        return widths;
+    }
+    const auto font = reinterpret_cast<HFONT>(SendMessageA(statusBar, WM_GETFONT, 0, 0));
+    const HGDIOBJ previous = font != nullptr ? SelectObject(dc, font) : nullptr;
+    // Borders: horizontal, vertical, between parts. The bar draws a text
+    // inset by the border and an edge on each side of it.
+    int borders[3] = {};
+    SendMessageA(statusBar, SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders));
+    const int margin = 2 * borders[0] + borders[2] + 4 * GetSystemMetrics(SM_CXEDGE) + 6;
+    const auto texts = LongestTransferTexts();
+    for (int part = 0; part < kStatusPartCount; ++part) {
+        SIZE extent{};
+        if (!texts[part].empty() &&
+            GetTextExtentPoint32A(dc, texts[part].data(), static_cast<int>(texts[part].size()),
+                                  &extent)) {
+            widths[part] = extent.cx + margin;
+        }
+    }
+    if (previous != nullptr) {
+        SelectObject(dc, previous);
+    }
+    ReleaseDC(statusBar, dc);
+    return widths;
 }
 
 bool UpdateDialog::OnPaint() {

@@ -91,4 +91,8 @@ class UpdateDialog {
 // The full path of the running program's file.
 std::string RunningProgramPath();
 
+// The widths, in pixels, that the longest transfer texts (LongestTransferTexts)
+// need to show whole in `statusBar`'s parts, in its font; 0 for an empty one.
+std::array<int, kStatusPartCount> StatusPartTextWidths(HWND statusBar);
+
 }  // namespace arvendel::app::win32

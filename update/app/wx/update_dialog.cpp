@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <vector>
 
 #include "program_folder.h"
@@ -37,15 +36,6 @@ wxRect DialogUnits(wxWindow* window, int x, int y, int width, int height) {
 // Room a part needs beside its text: the bar draws each text inset from the
 // part's edges and ellipsizes what comes closer to them.
 constexpr int kPartTextMargin = 12;
-
-// The longest texts of parts 2 to 4 in a transfer that delivers what it
-// announced: the amount and the rate at the largest byte count the engine
-// keeps (32 bits), and the full percentage.
-std::array<std::string, kStatusPartCount> LongestTransferTexts() {
-    constexpr std::uint32_t kMost = std::numeric_limits<std::uint32_t>::max();
-    return {"", "", AmountText(kMost, kMost), PercentText(100),
-            RateText(static_cast<double>(kMost) / 1024)};
-}
 
 // A status bar that reports every text it is given, so that the dialog can
 // widen a part whose text needs more room.
