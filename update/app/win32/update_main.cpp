@@ -1,22 +1,44 @@
 // Windows platform code: the entry of Update.exe.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "download_url.h"
+#include "launch_options.h"
+#include "program_folder.h"
 #include "run_update.h"
+#include "update_dialog.h"
+#include "version_report.h"
 #ifdef ARVENDEL_E2E_TEST_BUILD
 #include "e2e_settings.h"
 #endif
 #include "win32_app_platform.h"
 #include "window_mapping.h"
 
+// Exit status: 0 when the update installed a package, 1 otherwise (a failure,
+// a window closed before the end, a failed start); --version 0.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     using namespace arvendel;
-    // The engine's message boxes are shown from the worker's own thread.
     app::win32::Win32MessageBoxes box;
+    const app::LaunchOptions options =
+        app::ParseLaunchOptions(std::vector<std::string>(__argv + 1, __argv + __argc));
+    if (options.showVersion) {
+        app::VersionFacts facts = app::BuiltVersionFacts(
+            app::ProgramFolderOf(app::win32::RunningProgramPath(), '\\'));
+#ifdef ARVENDEL_E2E_TEST_BUILD
+        app::e2e::ApplyTestSettings(facts);
+#endif
+        box.Show(app::VersionReport(facts));
+        return 0;
+    }
+    // The engine's message boxes are shown from the worker's own thread.
     app::MessageBoxesOnPlatform messages(box);
-    app::win32::Win32AppPlatform platform(instance, [&messages](sequence::UpdateJob* job) {
+    std::atomic<bool> installed{false};
+    app::win32::Win32AppPlatform platform(instance, [&messages,
+                                                     &installed](sequence::UpdateJob* job) {
         const transfer::TransferPorts ports = transfer::PlatformTransferPorts(messages);
         sequence::UpdateEnvironment environment = sequence::ProductionUpdateEnvironment(ports);
 #ifdef ARVENDEL_E2E_TEST_BUILD
@@ -24,14 +46,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         app::e2e::LoggedStatusText logged(job->statusText);
         job->statusText = &logged;
 #endif
-        sequence::RunUpdate(job, environment);
+        installed = sequence::RunUpdate(job, environment) == 1;
     });
     app::UpdateApp update(platform);
     update.InitInstance();
     if (update.WorkerStillRunning()) {
         // The window has closed while the worker runs: the worker ends with
         // the process, and nothing it may still use is destroyed under it.
-        std::_Exit(0);
+        std::_Exit(1);
     }
-    return 0;
+    return installed ? 0 : 1;
 }

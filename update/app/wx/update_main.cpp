@@ -1,10 +1,18 @@
 // wxWidgets platform code: the entry of the updater on Linux.
 #include <wx/app.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
 
 #include "download_url.h"
+#include "launch_options.h"
+#include "program_folder.h"
 #include "run_update.h"
+#include "update_dialog.h"
+#include "version_report.h"
 #ifdef ARVENDEL_E2E_TEST_BUILD
 #include "e2e_settings.h"
 #endif
@@ -12,12 +20,18 @@
 
 namespace {
 
+// Set by the run: 0 once the update installed a package. A toolkit that does
+// not start (no display) never runs it and leaves 1.
+int exitStatus = 1;
+
 class UpdateWxApp : public wxApp {
   public:
     bool OnInit() override {
         using namespace arvendel;
         app::wxui::WxAppPlatform* platformPointer = nullptr;
-        app::wxui::WxAppPlatform platform([&platformPointer](sequence::UpdateJob* job) {
+        std::atomic<bool> installed{false};
+        app::wxui::WxAppPlatform platform([&platformPointer,
+                                           &installed](sequence::UpdateJob* job) {
             const transfer::TransferPorts ports =
                 transfer::PlatformTransferPorts(platformPointer->messages());
             sequence::UpdateEnvironment environment = sequence::ProductionUpdateEnvironment(ports);
@@ -26,7 +40,7 @@ class UpdateWxApp : public wxApp {
             app::e2e::LoggedStatusText logged(job->statusText);
             job->statusText = &logged;
 #endif
-            sequence::RunUpdate(job, environment);
+            installed = sequence::RunUpdate(job, environment) == 1;
         });
         platformPointer = &platform;
         app::UpdateApp update(platform);
@@ -34,12 +48,34 @@ class UpdateWxApp : public wxApp {
         if (update.WorkerStillRunning()) {
             // The window has closed while the worker runs: the worker ends
             // with the process, and nothing it may still use is destroyed.
-            std::_Exit(0);
+            std::_Exit(1);
         }
+        exitStatus = installed ? 0 : 1;
         return false;
     }
 };
 
 }  // namespace
 
-wxIMPLEMENT_APP(UpdateWxApp);
+wxIMPLEMENT_APP_NO_MAIN(UpdateWxApp);
+
+// Exit status: 0 when the update installed a package, 1 otherwise (a failure,
+// a window closed before the end, a failed start); --version 0. The
+// arguments are read before the toolkit starts, so --version needs no
+// display.
+int main(int argc, char** argv) {
+    using namespace arvendel;
+    const app::LaunchOptions options =
+        app::ParseLaunchOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.showVersion) {
+        app::VersionFacts facts =
+            app::BuiltVersionFacts(app::ProgramFolderOf(app::wxui::RunningProgramPath(), '/'));
+#ifdef ARVENDEL_E2E_TEST_BUILD
+        app::e2e::ApplyTestSettings(facts);
+#endif
+        std::cout << app::VersionReport(facts) << std::flush;
+        return std::cout ? 0 : 1;
+    }
+    wxEntry(argc, argv);
+    return exitStatus;
+}

@@ -12,18 +12,28 @@
 
 #include "run_update.h"
 #include "ui_strings.h"
+#include "version_report.h"
 #include "window_mapping.h"
 #include "window_ports.h"
 
 namespace arvendel::app::e2e {
 
-inline void ApplyTestSettings(sequence::UpdateEnvironment& environment) {
+inline void ApplyTestSettings(std::string& packageUrl, std::string& packageKey) {
     if (const char* url = std::getenv("ARVENDEL_TEST_PACKAGE_URL")) {
-        environment.packageUrl = url;
+        packageUrl = url;
     }
     if (const char* key = std::getenv("ARVENDEL_TEST_PACKAGE_KEY")) {
-        environment.packageKey = key;
+        packageKey = key;
     }
+}
+
+inline void ApplyTestSettings(sequence::UpdateEnvironment& environment) {
+    ApplyTestSettings(environment.packageUrl, environment.packageKey);
+}
+
+// What --version reports names the run's address and key too.
+inline void ApplyTestSettings(VersionFacts& facts) {
+    ApplyTestSettings(facts.packageUrl, facts.packageKey);
 }
 
 // Passes every status text on to the window and appends it, one per line, to

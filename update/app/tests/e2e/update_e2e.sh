@@ -114,13 +114,23 @@ PY
 
 noServer() { url="http://127.0.0.1:$(freePort)/download.php?id=1"; }
 
-# run KEY: starts Update against $url with KEY.
+# run KEY [ARGUMENTS...]: starts Update against $url with KEY; its exit
+# status goes to $dir/exit-status when it ends.
 run() {
-  (cd "$dir" && ARVENDEL_TEST_PACKAGE_URL="$url" ARVENDEL_TEST_PACKAGE_KEY="$1" \
+  local key=$1; shift
+  (cd "$dir" && status=0 && ARVENDEL_TEST_PACKAGE_URL="$url" ARVENDEL_TEST_PACKAGE_KEY="$key" \
      ARVENDEL_TEST_STATUS_LOG="$(native "$dir/status.log")" TMPDIR="$dir/tmp" \
-     $runner "$dir/program/$exe" >"$dir/update.log" 2>&1) &
+     $runner "$dir/program/$exe" "$@" >"$dir/update.log" 2>&1 || status=$?
+   echo "$status" > "$dir/exit-status") &
   updatePid=$!
   pids+=($updatePid)
+}
+
+# checkExit STATUS: Update has ended with STATUS.
+checkExit() {
+  local expected=$1
+  waitFor 20 '[ -s "$dir/exit-status" ]' || { fail "no exit status"; return; }
+  check '[ "$(cat "$dir/exit-status")" = "$expected" ]' "exit status $(cat "$dir/exit-status"), not $expected"
 }
 
 windowId() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
@@ -162,7 +172,8 @@ failed_text="Error encountered while installing. Please re-run Update."
 
 newCase success
 serve "$work/package.zip"
-run "$publisherKey"
+# An argument Update does not know is ignored.
+run "$publisherKey" --no-such-option
 waitFor 30 'statusLogHas "$done_text"' || fail "no completion text"
 waitFor 5 '[ -n "$(windowId "^Arvendel Update\$")" ]' || fail "the window did not stay open"
 check 'installed' "package not installed"
@@ -173,6 +184,7 @@ check 'statusLogHas "Downloading Arvendel.zip..." && statusLogHas "Installing Ar
   "steps not shown"
 check 'grep -q "GET /download.php?id=1" "$dir/server.log"' "package not requested"
 closeAndCheckHost
+checkExit 0
 
 newCase bad-signature
 serve "$work/package-stranger.zip"
@@ -181,6 +193,7 @@ waitFor 30 'statusLogHas "$failed_text"' || fail "no failure text"
 check 'unchanged' "files changed by a package with a bad signature"
 check '[ -e "$packageFile" ]' "package not kept"
 closeAndCheckHost
+checkExit 1
 
 newCase not-found
 serve ""
@@ -190,6 +203,7 @@ check '[ -z "$(windowId "^Update\$")" ]' "a message box for a 404"
 check 'unchanged' "files changed after a 404"
 check 'grep -q "\" 404 " "$dir/server.log"' "server did not answer 404"
 closeAndCheckHost
+checkExit 1
 
 # A package that an earlier run left behind, older than the installed release:
 # refused and deleted, so that no later run tries it again.
@@ -203,6 +217,7 @@ check 'unchanged' "files changed by an older package"
 check '[ "$(record)" = "2.0.0.0" ]' "the record changed to '$(record)'"
 check '[ ! -e "$packageFile" ]' "the older package was kept"
 closeAndCheckHost
+checkExit 1
 
 newCase no-server
 noServer
@@ -213,6 +228,7 @@ pressKey '^Update$' Return || fail "cannot dismiss the message box"
 waitFor 30 'statusLogHas "$failed_text"' || fail "no failure text after the message box"
 check 'unchanged' "files changed without a server"
 closeAndCheckHost
+checkExit 1
 
 newCase closed-at-once
 serve "$work/package.zip"
@@ -224,6 +240,7 @@ sleep 1.5
 check '[ ! -s "$dir/status.log" ]' "the update began although the window was closed"
 check '! grep -q "GET " "$dir/server.log"' "a download although the window was closed"
 check 'unchanged' "files changed"
+checkExit 1
 
 # The worker is blocked in the download when the window closes: the host
 # starts and the program ends without waiting for it.
@@ -234,7 +251,40 @@ waitFor 30 'statusLogHas "Downloading Arvendel.zip..."' || fail "the download di
 waitFor 10 'grep -q "GET /download.php?id=1" "$dir/server.log"' || fail "package not requested"
 sleep 1
 closeAndCheckHost
+checkExit 1
 check '! statusLogHas "Installing Arvendel..."' "the installation began after the window closed"
+check 'unchanged' "files changed"
+
+# --version answers and ends: no window, no download, no host, nothing in
+# the temporary folder; on Linux without a display, on standard output.
+newCase version
+printf '2.0.0.0\n' > "$dir/program/Arvendel.release"
+url="http://127.0.0.1:9/download.php?id=1"
+if [ -z "$runner" ]; then
+  status=0
+  (cd "$dir" && env -u DISPLAY ARVENDEL_TEST_PACKAGE_URL="$url" ARVENDEL_TEST_PACKAGE_KEY="$publisherKey" \
+     TMPDIR="$dir/tmp" "$dir/program/$exe" --no-such-option --version >"$dir/version.txt" 2>"$dir/update.log") ||
+    status=$?
+  check '[ "$status" = 0 ]' "exit status $status, not 0"
+  check 'grep -qx "Update [0-9.]*" "$dir/version.txt"' "no version line: $(cat "$dir/version.txt")"
+  for line in "Package address: $url" "Package key: ${publisherKey:0:16}..." "Installed release: 2.0.0.0"; do
+    check 'grep -qxF "$line" "$dir/version.txt"' "no line '$line'"
+  done
+else
+  run "$publisherKey" --version
+  waitFor 30 '[ -n "$(windowId "^Update\$")" ]' || fail "no message box"
+  check '[ -z "$(windowId "^Arvendel Update\$")" ]' "the update window opened"
+  pressKey '^Update$' Return || fail "cannot dismiss the message box"
+  waitFor 20 '! kill -0 $updatePid 2>/dev/null' || fail "Update did not end"
+  checkExit 0
+fi
+sleep 0.5
+check '[ ! -e "$dir/program/host-started" ]' "the host was started"
+check '[ ! -e "$packageFile" ]' "a package in the temporary folder"
+# Wine keeps files of its own in TMPDIR; the program's temporary folder is
+# checked above.
+[ -z "$runner" ] && check '[ -z "$(ls -A "$dir/tmp")" ]' "the temporary folder was touched: $(ls -A "$dir/tmp")"
+check '[ ! -s "$dir/status.log" ]' "an update ran"
 check 'unchanged' "files changed"
 
 if [ $failures -ne 0 ]; then
