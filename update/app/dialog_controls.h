@@ -23,6 +23,9 @@ class StatusBarControl {
   public:
     virtual ~StatusBarControl() = default;
     virtual void SetPartText(int part, std::string_view text) = 0;
+    // One text across the whole bar, in place of its parts, for the rest of
+    // the window's life.
+    virtual void ShowLine(std::string_view text) = 0;
     virtual void Show() = 0;
     virtual void Hide() = 0;
 };

@@ -1,5 +1,6 @@
 #include "window_mapping.h"
 
+#include "failure_texts.h"
 #include "transfer_texts.h"
 
 namespace arvendel::app {
@@ -60,6 +61,10 @@ void TransferStatusOnBar::Clear() {
 
 void TransferStatusOnBar::Hide() {
     bar_.Hide();
+}
+
+void TransferStatusOnBar::ShowFailure(const window::FailureReason& reason) {
+    bar_.ShowLine(FailureText(reason));
 }
 
 void StatusTextOnLine::Show(window::UpdateStep step) {

@@ -39,6 +39,7 @@ class TransferStatusOnBar : public window::TransferStatus {
     void ShowRate(double kilobytesPerSecond) override;
     void Clear() override;
     void Hide() override;
+    void ShowFailure(const window::FailureReason& reason) override;
 
   private:
     StatusBarControl& bar_;

@@ -7,13 +7,15 @@
 
 namespace arvendel::sequence {
 
-bool DownloadPackage(UpdateJob* job, const UpdateEnvironment& environment) {
+bool DownloadPackage(UpdateJob* job, const UpdateEnvironment& environment,
+                     std::int32_t* statusSeen) {
     if (job->statusText != nullptr) {
         job->statusText->Show(window::UpdateStep::Downloading);
     }
     job->packagePath = environment.temporaryFolder + kPackageFileName;
 
-    // Neither is examined afterwards: the installation judges the package.
+    // The installation judges the package; the status only names the cause
+    // when no package can be had.
     const std::atomic<bool> cancelFlag{false};
     std::int32_t status = 0;
     transfer::DownloadRequest request;
@@ -37,6 +39,9 @@ bool DownloadPackage(UpdateJob* job, const UpdateEnvironment& environment) {
     } catch (...) {
         // The engine reports what it can; anything else it lets out must not
         // end the worker before the installation has had its say.
+    }
+    if (statusSeen != nullptr) {
+        *statusSeen = status;
     }
     return true;
 }

@@ -22,4 +22,8 @@ namespace arvendel::sequence {
 bool InstallPackage(UpdateJob* job, std::string_view packageKey,
                     std::string* failureReason = nullptr);
 
+// The same; `reason`, when given, receives after a failure what went wrong
+// by meaning, its detail the failure's own text.
+bool InstallPackage(UpdateJob* job, std::string_view packageKey, window::FailureReason* reason);
+
 }  // namespace arvendel::sequence

@@ -1,5 +1,7 @@
 #include "run_update.h"
 
+#include <cstdint>
+
 #include "download_package.h"
 #include "install_package.h"
 #include "package_file.h"
@@ -17,10 +19,20 @@ UpdateEnvironment ProductionUpdateEnvironment(const transfer::TransferPorts& tra
 }
 
 unsigned RunUpdate(UpdateJob* job, const UpdateEnvironment& environment) {
-    if (!DownloadPackage(job, environment)) {
+    std::int32_t status = 0;
+    if (!DownloadPackage(job, environment, &status)) {
         return 0;
     }
-    if (!InstallPackage(job, environment.packageKey)) {
+    window::FailureReason reason;
+    if (!InstallPackage(job, environment.packageKey, &reason)) {
+        // No package at all after an error status: the status is the cause.
+        if (reason.cause == window::FailureCause::NoPackage && status >= 400) {
+            reason.cause = window::FailureCause::ServerStatus;
+            reason.status = status;
+        }
+        if (job->statusBar != nullptr) {
+            job->statusBar->ShowFailure(reason);
+        }
         return 0;
     }
     if (job->statusBar != nullptr) {

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "failure_reason.h"
+
 namespace arvendel::window {
 
 // The progress of the step that runs: the bytes of a download, the entries of
@@ -46,6 +48,10 @@ class TransferStatus {
     virtual void Clear() = 0;
     // Takes the figures out of sight after a successful update.
     virtual void Hide() = 0;
+    // After a failed update: one line saying why, across the whole bar in
+    // place of the figures. A transfer's display outside the update window
+    // (sitehost) has no use for it.
+    virtual void ShowFailure(const FailureReason& /*reason*/) {}
 };
 
 // The steps and outcomes of an update that the status line names.

@@ -33,6 +33,8 @@ class DialogDriver {
     virtual bool StatusBarVisible() = 0;
     // The right edges of the status bar's parts as the control holds them.
     virtual std::array<int, kStatusPartCount> StatusBarParts() = 0;
+    // How many parts the status bar has now.
+    virtual int StatusBarPartCount() = 0;
     virtual int WindowWidth() = 0;
     // Escape or Enter, as the user would press it.
     virtual void PressEscape() = 0;

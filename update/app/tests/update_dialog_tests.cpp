@@ -283,16 +283,25 @@ TEST_F(UpdateDialogTest, AFailedUpdateShowsTheFailureTextAndTheWindowStays) {
         temporary.string() + static_cast<char>(std::filesystem::path::preferred_separator);
     std::string line;
     bool statusBarShown = false;
+    const std::string reason = "The server answered 404 (Not Found).";
+    std::string reasonShown;
+    int partsAfter = 0;
     dialog->Run(
         [&](sequence::UpdateJob* job) {
             sequence::RunUpdate(job, environment);
             line = dialog->StatusLine();
+            // The reason, one line across the whole bar.
+            Eventually([&] { return dialog->StatusPart(0) == reason; });
+            reasonShown = dialog->StatusPart(0);
+            partsAfter = dialog->StatusBarPartCount();
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             statusBarShown = dialog->StatusBarVisible();
             dialog->PressEscape();
         },
         false);
     EXPECT_EQ(line, "Error encountered while installing. Please re-run Update.");
+    EXPECT_EQ(reasonShown, reason);
+    EXPECT_EQ(partsAfter, 1);
     EXPECT_TRUE(statusBarShown);
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_THAT(server.Requests()[0], ::testing::StartsWith("GET /download.php?id=1 HTTP/1.0\r\n"));

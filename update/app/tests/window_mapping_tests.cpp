@@ -48,6 +48,9 @@ class LoggedStatusBar : public StatusBarControl {
     void SetPartText(int part, std::string_view text) override {
         log_.calls.push_back("part " + std::to_string(part) + " '" + std::string(text) + "'");
     }
+    void ShowLine(std::string_view text) override {
+        log_.calls.push_back("line of the bar '" + std::string(text) + "'");
+    }
     void Show() override { log_.calls.push_back("bar show"); }
     void Hide() override { log_.calls.push_back("bar hide"); }
 
@@ -108,6 +111,14 @@ TEST(WindowMapping, EachOperationReachesItsControlAsTheWindowShowsIt) {
          [](P&, T& t, S&, M&) { t.Clear(); },
          {"part 1 ''", "part 2 ''", "part 3 ''", "part 4 ''"}},
         {"hide figures", [](P&, T& t, S&, M&) { t.Hide(); }, {"bar hide"}},
+        {"failure",
+         [](P&, T& t, S&, M&) {
+             window::FailureReason reason;
+             reason.cause = window::FailureCause::ServerStatus;
+             reason.status = 404;
+             t.ShowFailure(reason);
+         },
+         {"line of the bar 'The server answered 404 (Not Found).'"}},
         {"downloading",
          [](P&, T&, S& s, M&) { s.Show(UpdateStep::Downloading); },
          {"line 'Downloading Arvendel.zip...'"}},

@@ -159,6 +159,18 @@ void Win32StatusBar::SetPartText(int part, std::string_view text) {
     }
 }
 
+void Win32StatusBar::ShowLine(std::string_view text) {
+    const HWND control = control_.load();
+    if (control == nullptr || lifetime_->Closing()) {
+        return;
+    }
+    // One part across the bar, then its text; posted in this order, they
+    // arrive in it. The edges live as long as the program.
+    static constexpr int kWholeBar[] = {-1};
+    PostMessageA(control, SB_SETPARTS, 1, reinterpret_cast<LPARAM>(kWholeBar));
+    SetPartText(0, text);
+}
+
 void Win32StatusBar::Show() {
     const HWND control = control_.load();
     if (control != nullptr && !lifetime_->Closing()) {

@@ -47,6 +47,7 @@ class Win32StatusBar : public StatusBarControl {
     void Attach(HWND control);
 
     void SetPartText(int part, std::string_view text) override;
+    void ShowLine(std::string_view text) override;
     void Show() override;
     void Hide() override;
 

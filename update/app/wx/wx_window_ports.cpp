@@ -94,6 +94,16 @@ void WxStatusBar::SetPartText(int part, std::string_view text) {
     }
 }
 
+void WxStatusBar::ShowLine(std::string_view text) {
+    if (bar_ == nullptr) {
+        return;
+    }
+    lifetime_->Post([bar = bar_, line = ToWx(text)] {
+        bar->SetFieldsCount(1);
+        bar->SetStatusText(line, 0);
+    });
+}
+
 void WxStatusBar::Show() {
     ShowBar(true);
 }

@@ -51,6 +51,7 @@ class WxStatusBar : public StatusBarControl {
     void Attach(wxStatusBar* bar) { bar_ = bar; }
 
     void SetPartText(int part, std::string_view text) override;
+    void ShowLine(std::string_view text) override;
     void Show() override;
     void Hide() override;
 

@@ -147,7 +147,9 @@ TEST_F(RunUpdateTest, ServerErrorChecksThePackageLeftByAnEarlierRunAgainstTheRec
                 (std::vector<std::string>{kInstalling, "progress.show 0", "progress.total 1",
                                           "progress.advance 1", kDone, "status.hide", "finished"}));
         } else {
-            EXPECT_EQ(InstallOperations(), (std::vector<std::string>{kInstalling, kFailed}));
+            EXPECT_EQ(InstallOperations(),
+                      (std::vector<std::string>{kInstalling, kFailed,
+                                                "status.failure older-release 1.9.9.9 2.0.0.0"}));
         }
         EXPECT_EQ(Snapshot(program()), after);
         // Installed or refused for good: it is not tried again.
@@ -158,7 +160,8 @@ TEST_F(RunUpdateTest, ServerErrorChecksThePackageLeftByAnEarlierRunAgainstTheRec
 TEST_F(RunUpdateTest, ServerErrorWithoutPackageFailsAndKeepsTheDialogOpen) {
     Serve("HTTP/1.0 404 Not Found", "gone");
     EXPECT_EQ(RunUpdate(&job_, environment_), 0u);
-    EXPECT_THAT(InstallOperations(), ElementsAre(kInstalling, kFailed));
+    EXPECT_THAT(InstallOperations(),
+                ElementsAre(kInstalling, kFailed, "status.failure server-status 404"));
     EXPECT_TRUE(Snapshot(program()).empty());
 }
 
@@ -166,7 +169,7 @@ TEST_F(RunUpdateTest, BadSignatureFailsWithNothingInstalledAndThePackageKept) {
     const std::string unsignedPackage = testsupport::ZipTestWriter().AddFile("x", "y").Build();
     Serve("HTTP/1.0 200 OK", unsignedPackage);
     EXPECT_EQ(RunUpdate(&job_, environment_), 0u);
-    EXPECT_THAT(InstallOperations(), ElementsAre(kInstalling, kFailed));
+    EXPECT_THAT(InstallOperations(), ElementsAre(kInstalling, kFailed, "status.failure wrong-key"));
     EXPECT_TRUE(Snapshot(program()).empty());
     EXPECT_EQ(ReadBytes(package()), unsignedPackage);
 }
@@ -180,7 +183,75 @@ TEST_F(RunUpdateTest, NoServerShowsTheEnginesMessageThenFails) {
     EXPECT_EQ(std::count_if(operations.begin(), operations.end(),
                             [](const std::string& op) { return op.starts_with("message "); }),
               1);
-    EXPECT_THAT(InstallOperations(), ElementsAre(kInstalling, kFailed));
+    EXPECT_THAT(InstallOperations(), ElementsAre(kInstalling, kFailed, "status.failure no-package"));
+}
+
+// Every failure ends with one line saying why, in place of the figures: the
+// cause, with what it names.
+struct ReasonCase {
+    std::string name;
+    // What the server answers; no status: nothing listens.
+    std::optional<std::string> status;
+    std::string body;
+    // A package left by an earlier run, and the release record.
+    std::optional<std::string> leftOver;
+    std::optional<std::string> record;
+    std::string failure;
+};
+
+TEST_F(RunUpdateTest, EachFailureEndsWithItsReasonAcrossTheStatusBar) {
+    testsupport::ZipTestEntry damaged;
+    damaged.name = "data/app.dat";
+    damaged.data = std::string(5000, 'd');
+    damaged.crc32 = 0x12345678;
+    const std::string app = testsupport::ZipTestWriter().AddFile("Arvendel.exe", "new").Build();
+    const std::vector<ReasonCase> cases{
+        {"NotFound", "HTTP/1.0 404 Not Found", "gone", std::nullopt, std::nullopt,
+         "status.failure server-status 404"},
+        {"ServerError", "HTTP/1.0 503 Service Unavailable", "later", std::nullopt, std::nullopt,
+         "status.failure server-status 503"},
+        {"Refused", std::nullopt, "", std::nullopt, std::nullopt, "status.failure no-package"},
+        {"HtmlPage", "HTTP/1.0 200 OK", "<html><body>Moved</body></html>", std::nullopt,
+         std::nullopt, "status.failure not-a-package"},
+        {"AnotherKey", "HTTP/1.0 200 OK", Signed(app, StrangerSecretKey()), std::nullopt,
+         std::nullopt, "status.failure wrong-key"},
+        {"OlderRelease", "HTTP/1.0 200 OK", Signed(app, PublisherSecretKey(), {{1, 5, 0, 0}}),
+         std::nullopt, "2.0.0.0\n", "status.failure older-release 1.5.0.0 2.0.0.0"},
+        {"DamagedEntry", "HTTP/1.0 200 OK",
+         Signed(testsupport::ZipTestWriter().AddFile("first.txt", "1").Add(damaged).Build()),
+         std::nullopt, std::nullopt, "status.failure damaged-package data/app.dat"},
+        // The status names the cause only when no package can be had: a
+        // package left by an earlier run is judged on its own.
+        {"LeftOverWithAnotherKeyAfter404", "HTTP/1.0 404 Not Found", "gone",
+         Signed(app, StrangerSecretKey()), std::nullopt, "status.failure wrong-key"},
+    };
+    for (const ReasonCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::filesystem::remove_all(program());
+        std::filesystem::create_directories(program());
+        std::filesystem::remove(package());
+        if (testCase.record) {
+            WriteBytes(program() / "Arvendel.release", *testCase.record);
+        }
+        if (testCase.leftOver) {
+            WriteBytes(package(), *testCase.leftOver);
+        }
+        if (testCase.status) {
+            environment_.packageUrl = server_.Url("/download.php?id=1");
+            Serve(*testCase.status, testCase.body);
+        } else {
+            environment_.packageUrl =
+                "http://127.0.0.1:" + std::to_string(testsupport::HttpTestServer::RefusedPort()) +
+                "/download.php?id=1";
+        }
+        recorder_.Clear();
+
+        EXPECT_EQ(RunUpdate(&job_, environment_), 0u);
+        const auto operations = InstallOperations();
+        ASSERT_GE(operations.size(), 2u);
+        EXPECT_EQ(operations[operations.size() - 2], kFailed);
+        EXPECT_EQ(operations.back(), testCase.failure);
+    }
 }
 
 }  // namespace

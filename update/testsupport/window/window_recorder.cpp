@@ -84,6 +84,39 @@ void WindowRecorder::RecordingTransferStatus::Clear() {
 void WindowRecorder::RecordingTransferStatus::Hide() {
     owner_.Record("status.hide");
 }
+void WindowRecorder::RecordingTransferStatus::ShowFailure(const FailureReason& reason) {
+    std::string entry = "status.failure " + std::string(CauseWord(reason.cause));
+    if (reason.status != 0) {
+        entry += " " + std::to_string(reason.status);
+    }
+    for (const std::string* field : {&reason.file, &reason.release, &reason.installed}) {
+        if (!field->empty()) {
+            entry += " " + *field;
+        }
+    }
+    owner_.Record(std::move(entry));
+}
+
+std::string_view WindowRecorder::CauseWord(FailureCause cause) {
+    switch (cause) {
+        case FailureCause::NoPackage: return "no-package";
+        case FailureCause::ServerStatus: return "server-status";
+        case FailureCause::NotAPackage: return "not-a-package";
+        case FailureCause::WrongKey: return "wrong-key";
+        case FailureCause::OlderRelease: return "older-release";
+        case FailureCause::DamagedPackage: return "damaged-package";
+        case FailureCause::FileInUse: return "file-in-use";
+        case FailureCause::AccessDenied: return "access-denied";
+        case FailureCause::DiskFull: return "disk-full";
+        case FailureCause::WriteFailed: return "write-failed";
+        case FailureCause::NoBackup: return "no-backup";
+        case FailureCause::Certificate: return "certificate";
+        case FailureCause::RedirectRefused: return "redirect-refused";
+        case FailureCause::DigestMismatch: return "digest-mismatch";
+        case FailureCause::Other: return "other";
+    }
+    return "?";
+}
 
 void WindowRecorder::RecordingStatusText::Show(UpdateStep step) {
     owner_.Record("text " + std::string(StepWord(step)));

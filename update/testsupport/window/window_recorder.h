@@ -21,7 +21,9 @@ class WindowRecorder {
     // "status.amount 4096 10000", "status.percent 40", "status.rate 4.0"
     // (one decimal, as the window shows it), "status.clear", "status.hide",
     // "text installing", "finished", "message network 'host not found'",
-    // "message out-of-memory".
+    // "message out-of-memory", "status.failure server-status 404" (the cause,
+    // then the status when not 0, the file, release and installed release
+    // when not empty).
     std::vector<std::string> Operations() const;
     void Clear();
     // Called after a message box has been recorded; lets a test act while the
@@ -36,6 +38,8 @@ class WindowRecorder {
 
     // The word with which a step is recorded ("downloading", "install-failed").
     static std::string_view StepWord(UpdateStep step);
+    // The word with which a failure's cause is recorded ("wrong-key").
+    static std::string_view CauseWord(FailureCause cause);
 
   private:
     void Record(std::string entry);
@@ -61,6 +65,7 @@ class WindowRecorder {
         void ShowRate(double kilobytesPerSecond) override;
         void Clear() override;
         void Hide() override;
+        void ShowFailure(const FailureReason& reason) override;
 
       private:
         WindowRecorder& owner_;

@@ -56,6 +56,9 @@ class Win32DialogDriver : public DialogDriver {
                      reinterpret_cast<LPARAM>(parts.data()));
         return parts;
     }
+    int StatusBarPartCount() override {
+        return static_cast<int>(SendMessageA(Item(IDC_STATUS_BAR), SB_GETPARTS, 0, 0));
+    }
     int WindowWidth() override {
         RECT rect{};
         GetWindowRect(dialog_->window(), &rect);

@@ -23,7 +23,22 @@ TEST(StringTable, GivesExactlyTheTextsTheCodeShows) {
     for (const UiStringId id : {UiStringId::IDS_SOCKETS_FAILED, UiStringId::IDS_DOWNLOADING,
                                 UiStringId::IDS_INSTALLING, UiStringId::IDS_INSTALL_FAILED,
                                 UiStringId::IDS_INSTALL_DONE, UiStringId::IDS_TRANSFER_AMOUNT,
-                                UiStringId::IDS_TRANSFER_PERCENT, UiStringId::IDS_TRANSFER_RATE}) {
+                                UiStringId::IDS_TRANSFER_PERCENT, UiStringId::IDS_TRANSFER_RATE,
+                                UiStringId::IDS_REASON_NO_PACKAGE,
+                                UiStringId::IDS_REASON_SERVER_STATUS,
+                                UiStringId::IDS_REASON_NOT_A_PACKAGE,
+                                UiStringId::IDS_REASON_WRONG_KEY,
+                                UiStringId::IDS_REASON_OLDER_RELEASE,
+                                UiStringId::IDS_REASON_DAMAGED_PACKAGE,
+                                UiStringId::IDS_REASON_FILE_IN_USE,
+                                UiStringId::IDS_REASON_ACCESS_DENIED,
+                                UiStringId::IDS_REASON_DISK_FULL,
+                                UiStringId::IDS_REASON_WRITE_FAILED,
+                                UiStringId::IDS_REASON_NO_BACKUP,
+                                UiStringId::IDS_REASON_CERTIFICATE,
+                                UiStringId::IDS_REASON_REDIRECT_REFUSED,
+                                UiStringId::IDS_REASON_DIGEST_MISMATCH,
+                                UiStringId::IDS_REASON_OTHER}) {
         char text[256] = {};
         const int length =
             LoadStringA(GetModuleHandleA(nullptr), static_cast<UINT>(id), text, sizeof(text));
@@ -32,8 +47,9 @@ TEST(StringTable, GivesExactlyTheTextsTheCodeShows) {
 }
 
 TEST(StringTable, IsInUsEnglish) {
-    // String ids 96 to 111 share the block 7, ids 208 to 223 the block 14.
-    for (const int block : {7, 14}) {
+    // String ids 96 to 111 share the block 7, 112 to 127 the block 8, 128 to
+    // 143 the block 9, ids 208 to 223 the block 14.
+    for (const int block : {7, 8, 9, 14}) {
         EXPECT_NE(FindResourceExA(nullptr, MAKEINTRESOURCEA(6), MAKEINTRESOURCEA(block),
                                   MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)),
                   nullptr)

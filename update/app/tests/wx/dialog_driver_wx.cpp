@@ -85,6 +85,9 @@ class WxDialogDriver : public DialogDriver {
             return parts;
         });
     }
+    int StatusBarPartCount() override {
+        return OnGuiThread<int>([&] { return dialog_->statusBarControl()->GetFieldsCount(); });
+    }
     int WindowWidth() override {
         return OnGuiThread<int>([&] { return dialog_->GetSize().GetWidth(); });
     }

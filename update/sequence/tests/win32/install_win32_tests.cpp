@@ -38,12 +38,14 @@ class Win32InstallTest : public testing::Test {
     // The entry before the busy file is installed, the busy file and the
     // package are unchanged, nothing else is left behind.
     void ExpectFailedAtTheBusyFile(HANDLE held = INVALID_HANDLE_VALUE) {
-        std::string reason;
+        window::FailureReason reason;
         EXPECT_FALSE(InstallPackage(&job_, PublisherKeyHex(), &reason));
         if (held != INVALID_HANDLE_VALUE) {
             CloseHandle(held);
         }
-        EXPECT_THAT(reason, testing::HasSubstr("busy.dll"));
+        EXPECT_THAT(reason.detail, testing::HasSubstr("busy.dll"));
+        EXPECT_EQ(reason.cause, window::FailureCause::WriteFailed);
+        EXPECT_EQ(reason.file, "busy.dll");
         EXPECT_EQ(
             recorder_.Operations(),
             (std::vector<std::string>{"text installing", "progress.show 0", "progress.total 3",
