@@ -1,5 +1,6 @@
-// Fuzz target: extracting any archive into a fresh program folder, entry by
-// entry as the installation does, stopping at the first PackageError. The
+// Fuzz target: staging any archive in a fresh program folder, entry by entry
+// as the installation does, and committing it, stopping at the first
+// PackageError. The
 // signature is not checked here, so the extraction rules themselves are
 // proven: a package signed by mistake or with a stolen key must still not
 // reach outside the program folder.
@@ -29,9 +30,10 @@
 #include <vector>
 
 #include "byte_source.h"
-#include "entry_extractor.h"
+#include "folder_commit.h"
 #include "fuzz_check.h"
 #include "package_error.h"
+#include "package_staging.h"
 #include "zip_end_record.h"
 #include "zip_reader.h"
 
@@ -107,7 +109,12 @@ int __wrap_rename(const char* from, const char* to) {
     }
     const int result = __real_rename(from, to);
     if (extracting && result == 0) {
-        pendingFiles.erase(from);
+        // A folder moved whole (the staging area becoming the backup) takes
+        // its files along: they are in place.
+        const std::string folder = std::string(from) + "/";
+        std::erase_if(pendingFiles, [&](const std::string& file) {
+            return file == from || file.starts_with(folder);
+        });
     }
     return result;
 }
@@ -224,9 +231,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         const EndRecord endRecord = FindEndRecord(source);
         ZipArchive archive(source, endRecord);
-        for (std::size_t index = 0; index < archive.EntryCount(); ++index) {
-            ExtractEntry(archive, index, programFolder + "/", buffer);
-            FUZZ_CHECK(buffer.size() <= kOutputBlockSize);
+        const std::string folder = programFolder + "/";
+        CreateStagingArea(folder);
+        try {
+            PackageStaging staging(folder);
+            for (std::size_t index = 0; index < archive.EntryCount(); ++index) {
+                staging.StageEntry(archive, index, buffer);
+                FUZZ_CHECK(buffer.size() <= kOutputBlockSize);
+            }
+            CommitStaged(folder, staging.Plan());
+        } catch (const PackageError&) {
+            RemoveStagingArea(folder);
         }
     } catch (const PackageError&) {
     }

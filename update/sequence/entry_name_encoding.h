@@ -1,6 +1,8 @@
 // The character set of entry names: the stored bytes are in the OEM character
-// set unless the entry is flagged as UTF-8; the file system wants the ANSI
-// code page on Windows and UTF-8 on Linux. And when the file system takes two
+// set unless the entry is flagged as UTF-8; on Windows a name takes the form
+// the ANSI code page gives it (a character it lacks becomes '?', which no file
+// name may hold) and is then written in UTF-8, as every path of the file
+// layer; on Linux it is UTF-8. And when the file system takes two
 // names for one file.
 #pragma once
 

@@ -7,11 +7,12 @@
 #include <string_view>
 #include <vector>
 
-#include "entry_extractor.h"
 #include "entry_path.h"
+#include "folder_commit.h"
 #include "package_error.h"
 #include "package_file.h"
 #include "package_signature.h"
+#include "package_staging.h"
 #include "release_record.h"
 #include "zip_reader.h"
 
@@ -25,15 +26,18 @@ void ShowText(const UpdateJob& job, window::UpdateStep step) {
     }
 }
 
-// Only the installation writes the record; an entry of that name would be
-// overwritten by it, or keep it from being written. Refused before anything
-// is extracted.
-void RequireNoEntryNamedLikeTheRecord(const ZipArchive& archive) {
+// Only the installation writes the record, the journal, the staging area and
+// the backup; an entry of one of those names would be overwritten by them, or
+// keep them from being written. Refused before anything is staged.
+void RequireNoEntryNamedLikeAReservedName(const ZipArchive& archive) {
     for (std::size_t index = 0; index < archive.EntryCount(); ++index) {
-        if (EntryClaimsName(archive.Entry(index), kReleaseRecordName)) {
-            throw PackageError("damaged package: the entry \"" + archive.Entry(index).name +
-                               "\" takes the name of the release record " +
-                               std::string(kReleaseRecordName));
+        for (const std::string_view name : kReservedNames) {
+            if (EntryClaimsName(archive.Entry(index), name)) {
+                throw PackageError(FailureKind::DamagedPackage,
+                                   "damaged package: the entry \"" + archive.Entry(index).name +
+                                       "\" takes the name " + std::string(name) +
+                                       ", which the installation keeps for itself");
+            }
         }
     }
 }
@@ -49,6 +53,21 @@ window::FailureReason ReasonAt(window::FailureCause cause, std::string detail,
     return reason;
 }
 
+// The cause of a failure that the file layer or the staging named by kind;
+// nullopt for one without a kind of its own.
+std::optional<window::FailureCause> CauseOf(FailureKind kind) {
+    switch (kind) {
+        case FailureKind::DamagedPackage: return window::FailureCause::DamagedPackage;
+        case FailureKind::FileInUse: return window::FailureCause::FileInUse;
+        case FailureKind::AccessDenied: return window::FailureCause::AccessDenied;
+        case FailureKind::DiskFull: return window::FailureCause::DiskFull;
+        case FailureKind::WrongKind: return window::FailureCause::WriteFailed;
+        case FailureKind::NoBackup: return window::FailureCause::NoBackup;
+        case FailureKind::Other: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 // A failure while an entry is written: the target could not be written (the
 // file layer's errors name the target first), or the entry itself is bad.
 window::FailureReason ExtractionReason(const std::string& what, const std::string& entry) {
@@ -56,6 +75,28 @@ window::FailureReason ExtractionReason(const std::string& what, const std::strin
     return ReasonAt(writing ? window::FailureCause::WriteFailed
                             : window::FailureCause::DamagedPackage,
                     what, entry);
+}
+
+// What a failure without a kind of its own means, told by the step at which
+// it happened.
+window::FailureReason DescribedFailure(const std::exception& error, window::FailureCause cause,
+                                       const std::string& entryName,
+                                       const window::FailureReason& older) {
+    if (cause == window::FailureCause::OlderRelease) {
+        window::FailureReason reason = older;
+        reason.cause = cause;
+        reason.detail = error.what();
+        return reason;
+    }
+    if (!entryName.empty()) {
+        return ExtractionReason(error.what(), entryName);
+    }
+    if (cause == window::FailureCause::NoPackage &&
+        std::string_view(error.what()).rfind("there is no package", 0) != 0) {
+        // A package that is there but may not be opened.
+        return ReasonAt(window::FailureCause::Other, error.what());
+    }
+    return ReasonAt(cause, error.what());
 }
 
 }  // namespace
@@ -77,6 +118,11 @@ bool InstallPackage(UpdateJob* job, std::string_view packageKey, window::Failure
     std::string entryName;
     window::FailureReason older;
     try {
+        // Whatever an interrupted run left is mended before the folder is
+        // looked at.
+        cause = window::FailureCause::Other;
+        RecoverInterruptedCommit(job->programFolder);
+        cause = window::FailureCause::NoPackage;
         // One open file for the check and the extraction: what was checked
         // is what gets installed.
         std::unique_ptr<ByteSource> package = OpenPackageFile(job->packagePath);
@@ -85,58 +131,83 @@ bool InstallPackage(UpdateJob* job, std::string_view packageKey, window::Failure
         cause = window::FailureCause::WrongKey;
         const ReleaseNumber release = VerifyPackageSignature(*package, endRecord, packageKey);
         cause = window::FailureCause::Other;
-        const std::optional<ReleaseNumber> installed = ReadReleaseRecord(job->programFolder);
-        if (installed && release < *installed) {
+        const ReleaseRecord record = ReadFullReleaseRecord(job->programFolder);
+        if (record.installed && release < *record.installed) {
             // It can never be installed: the next run must not try it again.
             package.reset();
             cause = window::FailureCause::OlderRelease;
             older.release = FormatRelease(release);
-            older.installed = FormatRelease(*installed);
+            older.installed = FormatRelease(*record.installed);
             RemovePackageFile(job->packagePath);
             throw PackageError("the package holds release " + FormatRelease(release) +
-                               ", older than the installed " + FormatRelease(*installed) +
+                               ", older than the installed " + FormatRelease(*record.installed) +
                                "; it was deleted");
+        }
+        if (record.declined && release == *record.declined) {
+            // The user stepped back from it: refused, as an older one is,
+            // until a higher release arrives.
+            package.reset();
+            RemovePackageFile(job->packagePath);
+            throw PackageError("the package holds release " + FormatRelease(release) +
+                               ", which the user stepped back from; it was deleted");
         }
         cause = window::FailureCause::DamagedPackage;
         ZipArchive archive(*package, endRecord);
-        RequireNoEntryNamedLikeTheRecord(archive);
+        RequireNoEntryNamedLikeAReservedName(archive);
 
         window::Progress* progressBar = job->progressBar;
         if (progressBar != nullptr) {
             progressBar->ShowAtZero();
             progressBar->SetTotal(static_cast<std::uint32_t>(archive.EntryCount()));
         }
-        std::vector<char> buffer(kOutputBlockSize);
-        for (std::size_t index = 0; index < archive.EntryCount(); ++index) {
-            entryName = archive.Entry(index).name;
-            ExtractEntry(archive, index, job->programFolder, buffer);
-            entryName.clear();
-            if (progressBar != nullptr) {
-                progressBar->Advance(static_cast<std::uint32_t>(index + 1));
-            }
-        }
+        // Every entry staged and checked first; only then does anything of
+        // the program folder change, by renames that are undone on failure.
         cause = window::FailureCause::WriteFailed;
-        entryName = std::string(kReleaseRecordName);
-        WriteReleaseRecord(job->programFolder, release);
-        entryName.clear();
+        CreateStagingArea(job->programFolder);
+        CommitPlan plan;
+        try {
+            PackageStaging staging(job->programFolder);
+            std::vector<char> buffer(kOutputBlockSize);
+            for (std::size_t index = 0; index < archive.EntryCount(); ++index) {
+                entryName = archive.Entry(index).name;
+                staging.StageEntry(archive, index, buffer);
+                entryName.clear();
+                if (progressBar != nullptr) {
+                    progressBar->Advance(static_cast<std::uint32_t>(index + 1));
+                }
+            }
+            // A release below the one declined keeps the refusal standing.
+            ReleaseRecord written{release, std::nullopt};
+            if (record.declined && release < *record.declined) {
+                written.declined = record.declined;
+            }
+            entryName = std::string(kReleaseRecordName);
+            staging.StageFile(entryName, FormatReleaseRecord(written));
+            entryName.clear();
+            plan = staging.Plan();
+        } catch (...) {
+            RemoveStagingArea(job->programFolder);
+            throw;
+        }
+        CommitStaged(job->programFolder, plan);
         cause = window::FailureCause::Other;
         package.reset();
         RemovePackageFile(job->packagePath);
+    } catch (const PackageError& error) {
+        if (reason != nullptr) {
+            const std::optional<window::FailureCause> kind = CauseOf(error.Kind());
+            if (kind && cause != window::FailureCause::OlderRelease) {
+                *reason = ReasonAt(*kind, error.what(),
+                                   !error.File().empty() ? error.File() : entryName);
+            } else {
+                *reason = DescribedFailure(error, cause, entryName, older);
+            }
+        }
+        ShowText(*job, window::UpdateStep::InstallFailed);
+        return false;
     } catch (const std::exception& error) {
         if (reason != nullptr) {
-            if (cause == window::FailureCause::OlderRelease) {
-                *reason = older;
-                reason->cause = cause;
-                reason->detail = error.what();
-            } else if (!entryName.empty()) {
-                *reason = ExtractionReason(error.what(), entryName);
-            } else if (cause == window::FailureCause::NoPackage &&
-                       std::string_view(error.what()).rfind("there is no package", 0) != 0) {
-                // A package that is there but may not be opened.
-                *reason = ReasonAt(window::FailureCause::Other, error.what());
-            } else {
-                *reason = ReasonAt(cause, error.what());
-            }
+            *reason = DescribedFailure(error, cause, entryName, older);
         }
         ShowText(*job, window::UpdateStep::InstallFailed);
         return false;

@@ -7,16 +7,12 @@
 #include <vector>
 
 #include "byte_source.h"
+#include "file_layer.h"
 #include "zip_writer.h"
 
 namespace arvendel::tools {
 
-// Which file an open file or a name is, whatever the name it was reached by.
-struct FileIdentity {
-    std::uint64_t volume = 0;
-    std::uint64_t index = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
+using sequence::FileIdentity;
 
 struct TreeItem {
     // The names from the tree's root down to the item: UTF-8 on Windows, the

@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "install_package.h"
-#include "target_files.h"
+#include "file_layer.h"
 #include "test_packages.h"
 #include "window_recorder.h"
 #include "zip_test_writer.h"
@@ -81,11 +81,12 @@ struct InstallCase {
     Files before;
     // -1: the archive is never opened.
     int entryCount;
-    // Entries extracted before the failure (all of them on success).
+    // Entries staged before the failure (all of them on success).
     int extracted;
     bool success;
-    // The program folder afterwards; after a success it holds the record of
-    // kTestRelease too unless this names a record.
+    // The program folder afterwards, without the backup; after a failure the
+    // folder before. After a success it holds the record of kTestRelease too
+    // unless this names a record.
     Files after;
     // Part of the failure's reason, to make sure the case failed for its own
     // cause and not another.
@@ -164,7 +165,7 @@ std::vector<InstallCase> Cases() {
                          2,
                          1,
                          false,
-                         {{"ok.txt", "fine"}},
+                         {},
                          "leads out of the program folder"});
     }
     cases.push_back({"ExistingFileOverwritten",
@@ -185,7 +186,7 @@ std::vector<InstallCase> Cases() {
                      3,
                      1,
                      false,
-                     {{"one.txt", "first file"}, {"two.txt/", ""}, {"two.txt/keep", "kept"}},
+                     {{"two.txt/", ""}, {"two.txt/keep", "kept"}},
                      "two.txt"});
     cases.push_back({"CrcMismatch",
                      [] {
@@ -200,7 +201,7 @@ std::vector<InstallCase> Cases() {
                      2,
                      1,
                      false,
-                     {{"app.dat", "old"}, {"first.txt", "1"}},
+                     {{"app.dat", "old"}},
                      "CRC-32 mismatch"});
     cases.push_back({"CorruptDeflateData",
                      [] {
@@ -246,7 +247,7 @@ std::vector<InstallCase> Cases() {
                      2,
                      1,
                      false,
-                     {{"app.dat", "old"}, {"first.txt", "1"}},
+                     {{"app.dat", "old"}},
                      "compression method 12"});
     cases.push_back({"EncryptedEntry",
                      [] {
@@ -521,15 +522,15 @@ std::vector<InstallCase> ReleaseCases() {
     cases.push_back({"OlderWithAnEntryNamedLikeTheRecord",
                      AppPackage({{1, 0, 0, 0}}, "Arvendel.release"), with(old, "2.0.0.0\n"), -1, 0,
                      false, with(old, "2.0.0.0\n"), "older than the installed", true});
-    // Written after the last entry: a record that cannot be replaced fails the
-    // installation there, with every entry written and the package kept.
+    // Staged after the last entry: a record that cannot be replaced fails the
+    // installation there, with nothing changed and the package kept.
     cases.push_back({"RecordCannotBeWritten",
                      AppPackage({{1, 0, 0, 0}}),
                      {{"app.dat", "old"}, {"Arvendel.release/", ""}, {"Arvendel.release/x", "x"}},
                      1,
                      1,
                      false,
-                     {{"app.dat", "new"}, {"Arvendel.release/", ""}, {"Arvendel.release/x", "x"}},
+                     {{"app.dat", "old"}, {"Arvendel.release/", ""}, {"Arvendel.release/x", "x"}},
                      "Arvendel.release"});
     return cases;
 }
@@ -574,7 +575,7 @@ TEST_P(InstallPackageTest, ShowsInstallsAndKeepsOrDeletesThePackage) {
     if (testCase.success && !after.contains(kRecord)) {
         after[kRecord] = FormatRelease(kTestRelease) + "\n";
     }
-    EXPECT_EQ(Snapshot(program), after);
+    EXPECT_EQ(ProgramFiles(program), after);
     // Nothing beside the program folder and the package, and the package
     // exactly as it was unless the installation succeeded or refused it for
     // good.

@@ -9,7 +9,7 @@
 #include "package_error.h"
 #include "release_number.h"
 #include "release_record.h"
-#include "target_files.h"
+#include "file_layer.h"
 #include "test_packages.h"
 
 namespace arvendel::sequence::tests {

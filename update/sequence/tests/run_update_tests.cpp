@@ -12,7 +12,7 @@
 #include "download_url.h"
 #include "http_test_server.h"
 #include "run_update.h"
-#include "target_files.h"
+#include "file_layer.h"
 #include "test_packages.h"
 #include "window_recorder.h"
 #include "zip_test_writer.h"
@@ -151,7 +151,7 @@ TEST_F(RunUpdateTest, ServerErrorChecksThePackageLeftByAnEarlierRunAgainstTheRec
                       (std::vector<std::string>{kInstalling, kFailed,
                                                 "status.failure older-release 1.9.9.9 2.0.0.0"}));
         }
-        EXPECT_EQ(Snapshot(program()), after);
+        EXPECT_EQ(ProgramFiles(program()), after);
         // Installed or refused for good: it is not tried again.
         EXPECT_FALSE(std::filesystem::exists(package()));
     }

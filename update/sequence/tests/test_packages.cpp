@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "folder_commit.h"
 #include "hex_text.h"
 #include "package_error.h"
 
@@ -29,6 +30,13 @@ std::string PublisherKeyHex() {
 
 std::string Signed(std::string archive, const SecretKey& secretKey, const ReleaseNumber& release) {
     return SignArchive(std::move(archive), secretKey, release);
+}
+
+std::map<std::string, std::string> ProgramFiles(const std::filesystem::path& programFolder) {
+    std::map<std::string, std::string> files = Snapshot(programFolder);
+    const std::string backup = std::string(kBackupName) + "/";
+    std::erase_if(files, [&](const auto& item) { return item.first.starts_with(backup); });
+    return files;
 }
 
 }  // namespace arvendel::sequence::tests

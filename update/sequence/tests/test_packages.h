@@ -2,6 +2,8 @@
 // and the shared scratch folder helpers.
 #pragma once
 
+#include <filesystem>
+#include <map>
 #include <string>
 
 #include "package_signing.h"
@@ -21,6 +23,10 @@ inline constexpr ReleaseNumber kTestRelease{{1, 0, 0, 0}};
 // made with `secretKey` through the same code as the signing tool.
 std::string Signed(std::string archive, const SecretKey& secretKey = PublisherSecretKey(),
                    const ReleaseNumber& release = kTestRelease);
+
+// The snapshot of a program folder without the backup of the previous
+// version, which the installation keeps there for itself.
+std::map<std::string, std::string> ProgramFiles(const std::filesystem::path& programFolder);
 
 using testsupport::ReadBytes;
 using testsupport::ScratchFolder;

@@ -1,11 +1,13 @@
-// Windows platform code: entry names from the OEM code page (or UTF-8) to the ANSI code
-// page, and which names the file system takes for the same file.
+// Windows platform code: entry names from the OEM code page (or UTF-8) through
+// the ANSI code page to the UTF-8 of the file layer's wide calls, and which
+// names the file system takes for the same file.
 #include <windows.h>
 
 #include <algorithm>
 
 #include "entry_name_encoding.h"
 #include "package_error.h"
+#include "wide_path.h"
 
 namespace arvendel::sequence {
 
@@ -32,10 +34,14 @@ std::string NativeEntryName(std::string_view storedName, bool flaggedUtf8) {
     if (ansiLength <= 0) {
         throw PackageError("damaged archive: an entry name cannot be converted");
     }
-    std::string name(static_cast<std::size_t>(ansiLength), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, name.data(),
+    std::string ansi(static_cast<std::size_t>(ansiLength), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), wideLength, ansi.data(),
                         ansiLength, nullptr, nullptr);
-    return name;
+    // The name as the ANSI code page has it, in the paths' UTF-8.
+    const int ansiWideLength = MultiByteToWideChar(CP_ACP, 0, ansi.data(), ansiLength, nullptr, 0);
+    std::wstring ansiWide(static_cast<std::size_t>(ansiWideLength > 0 ? ansiWideLength : 0), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), ansiLength, ansiWide.data(), ansiWideLength);
+    return Utf8Path(ansiWide);
 }
 
 bool NamesSameFile(std::string_view component, std::string_view fileName) {

@@ -4,6 +4,7 @@
 #include "package_error.h"
 #include "package_file.h"
 #include "positioned_io.h"
+#include "wide_path.h"
 #include "win32_error.h"
 
 namespace arvendel::sequence {
@@ -33,7 +34,7 @@ class Win32PackageFile : public ByteSource {
 std::unique_ptr<ByteSource> OpenPackageFile(const std::string& path) {
     // Shared for reading only: nobody can change the package while it is
     // checked and extracted.
-    UniqueHandle handle(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+    UniqueHandle handle(CreateFileW(WidePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.Valid()) {
         const DWORD error = GetLastError();
@@ -53,7 +54,7 @@ std::unique_ptr<ByteSource> OpenPackageFile(const std::string& path) {
 }
 
 void RemovePackageFile(const std::string& path) {
-    DeleteFileA(path.c_str());
+    DeleteFileW(WidePath(path).c_str());
 }
 
 }  // namespace arvendel::sequence

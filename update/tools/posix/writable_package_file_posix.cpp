@@ -1,10 +1,7 @@
-// Linux platform code: a package file opened for signing in place, and a new
-// one written beside its target.
+// Linux platform code: a package file opened for signing in place.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cstdlib>
 
 #include "package_error.h"
 #include "positioned_io.h"
@@ -21,11 +18,10 @@ using sequence::ReadFully;
 using sequence::UniqueFd;
 using sequence::WriteFully;
 
-// The file operations over a descriptor, for either kind of package file.
-template <class Interface>
-class FdFile : public Interface {
+// The file operations over a descriptor.
+class FdPackageFile : public WritablePackageFile {
   public:
-    FdFile(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+    FdPackageFile(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
 
     std::uint64_t Size() const override {
         struct stat status;
@@ -55,59 +51,9 @@ class FdFile : public Interface {
         }
     }
 
-  protected:
+  private:
     UniqueFd fd_;
     std::string path_;
-};
-
-using FdPackageFile = FdFile<WritablePackageFile>;
-
-// The mode a file made with open(..., 0666) would have under the umask: a
-// package is published, so others may read it as they may read any file of
-// the user's.
-mode_t PublishedMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
-class FdNewPackageFile : public FdFile<NewPackageFile> {
-  public:
-    FdNewPackageFile(UniqueFd fd, std::string temporaryPath, std::string targetPath)
-        : FdFile(std::move(fd), std::move(temporaryPath)), targetPath_(std::move(targetPath)) {}
-
-    ~FdNewPackageFile() override {
-        if (!committed_) {
-            fd_.Reset();
-            ::unlink(path_.c_str());
-        }
-    }
-    FdNewPackageFile(const FdNewPackageFile&) = delete;
-    FdNewPackageFile& operator=(const FdNewPackageFile&) = delete;
-
-    FileIdentity Identity() const override {
-        struct stat status;
-        if (::fstat(fd_.Get(), &status) != 0) {
-            throw PackageError("cannot examine " + path_ + ": " + ErrorText());
-        }
-        return {static_cast<std::uint64_t>(status.st_dev),
-                static_cast<std::uint64_t>(status.st_ino)};
-    }
-
-    void Commit() override {
-        if (::fchmod(fd_.Get(), PublishedMode()) != 0 || ::fsync(fd_.Get()) != 0 ||
-            ::close(fd_.Release()) != 0) {
-            throw PackageError("cannot write " + path_ + ": " + ErrorText());
-        }
-        if (::rename(path_.c_str(), targetPath_.c_str()) != 0) {
-            throw PackageError("cannot replace " + targetPath_ + ": " + ErrorText());
-        }
-        committed_ = true;
-    }
-
-  private:
-    std::string targetPath_;
-    bool committed_ = false;
 };
 
 std::unique_ptr<FdPackageFile> OpenExistingPackage(const std::string& path, int access) {
@@ -130,17 +76,6 @@ std::unique_ptr<WritablePackageFile> OpenWritablePackageFile(const std::string& 
 
 std::unique_ptr<sequence::ByteSource> OpenPackageForReading(const std::string& path) {
     return OpenExistingPackage(path, O_RDONLY);
-}
-
-std::unique_ptr<NewPackageFile> CreatePackageBeside(const std::string& targetPath) {
-    // mkstemp: a fresh name that nobody else can have taken, opened for this
-    // process alone.
-    std::string temporaryPath = targetPath + ".XXXXXX";
-    UniqueFd fd(::mkstemp(temporaryPath.data()));
-    if (!fd.Valid()) {
-        throw PackageError("cannot create a file beside " + targetPath + ": " + ErrorText());
-    }
-    return std::make_unique<FdNewPackageFile>(std::move(fd), std::move(temporaryPath), targetPath);
 }
 
 }  // namespace arvendel::tools

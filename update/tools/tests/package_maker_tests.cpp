@@ -6,6 +6,7 @@
 
 #include <ctime>
 
+#include "folder_commit.h"
 #include "folder_tree.h"
 #include "hex_text.h"
 #include "install_package.h"
@@ -15,7 +16,7 @@
 #include "release_number.h"
 #include "release_record.h"
 #include "scratch_folder.h"
-#include "target_files.h"
+#include "file_layer.h"
 #include "tool_test_paths.h"
 #include "zip_reader.h"
 
@@ -164,6 +165,10 @@ TEST(PackageMakerTest, TheInstallationPutsTheTreeBack) {
     auto installed = Snapshot(root.path() / "program");
     EXPECT_EQ(installed[std::string(sequence::kReleaseRecordName)], "2.5.0.0\n");
     installed.erase(std::string(sequence::kReleaseRecordName));
+    // The backup of the previous version is the installation's own.
+    std::erase_if(installed, [](const auto& item) {
+        return item.first.starts_with(std::string(sequence::kBackupName) + "/");
+    });
     EXPECT_EQ(installed, Snapshot(root.path() / "tree"));
 }
 

@@ -1,8 +1,5 @@
-// Windows platform code: a package file opened for signing in place, and a
-// new one written beside its target.
+// Windows platform code: a package file opened for signing in place.
 #include <windows.h>
-
-#include <atomic>
 
 #include "open_error_text.h"
 #include "package_error.h"
@@ -21,11 +18,10 @@ using sequence::SystemErrorText;
 using sequence::UniqueHandle;
 using sequence::WriteFully;
 
-// The file operations over a handle, for either kind of package file.
-template <class Interface>
-class HandleFile : public Interface {
+// The file operations over a handle.
+class HandlePackageFile : public WritablePackageFile {
   public:
-    HandleFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    HandlePackageFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
 
     std::uint64_t Size() const override {
         LARGE_INTEGER size;
@@ -58,52 +54,9 @@ class HandleFile : public Interface {
         }
     }
 
-  protected:
+  private:
     UniqueHandle handle_;
     std::string path_;
-};
-
-using HandlePackageFile = HandleFile<WritablePackageFile>;
-
-class HandleNewPackageFile : public HandleFile<NewPackageFile> {
-  public:
-    HandleNewPackageFile(HANDLE handle, std::string temporaryPath, std::string targetPath)
-        : HandleFile(handle, std::move(temporaryPath)), targetPath_(std::move(targetPath)) {}
-
-    ~HandleNewPackageFile() override {
-        if (!committed_) {
-            handle_.Reset();
-            DeleteFileW(WideText(path_).c_str());
-        }
-    }
-    HandleNewPackageFile(const HandleNewPackageFile&) = delete;
-    HandleNewPackageFile& operator=(const HandleNewPackageFile&) = delete;
-
-    FileIdentity Identity() const override {
-        BY_HANDLE_FILE_INFORMATION information;
-        if (!GetFileInformationByHandle(handle_.Get(), &information)) {
-            throw PackageError("cannot examine " + path_ + ": " + SystemErrorText(GetLastError()));
-        }
-        return {information.dwVolumeSerialNumber,
-                static_cast<std::uint64_t>(information.nFileIndexHigh) << 32 |
-                    information.nFileIndexLow};
-    }
-
-    void Commit() override {
-        if (!FlushFileBuffers(handle_.Get()) || !CloseHandle(handle_.Release())) {
-            throw PackageError("cannot write " + path_ + ": " + SystemErrorText(GetLastError()));
-        }
-        if (!MoveFileExW(WideText(path_).c_str(), WideText(targetPath_).c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            throw PackageError("cannot replace " + targetPath_ + ": " +
-                               SystemErrorText(GetLastError()));
-        }
-        committed_ = true;
-    }
-
-  private:
-    std::string targetPath_;
-    bool committed_ = false;
 };
 
 std::unique_ptr<HandlePackageFile> OpenExistingPackage(const std::string& path, DWORD access) {
@@ -128,28 +81,6 @@ std::unique_ptr<WritablePackageFile> OpenWritablePackageFile(const std::string& 
 
 std::unique_ptr<sequence::ByteSource> OpenPackageForReading(const std::string& path) {
     return OpenExistingPackage(path, GENERIC_READ);
-}
-
-std::unique_ptr<NewPackageFile> CreatePackageBeside(const std::string& targetPath) {
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temporaryPath = targetPath + "." + std::to_string(GetCurrentProcessId()) + "-" +
-                                    std::to_string(counter++) + ".tmp";
-        // CREATE_NEW: a file of that name, whoever made it, is never reused.
-        HANDLE handle =
-            CreateFileW(WideText(temporaryPath).c_str(), GENERIC_READ | GENERIC_WRITE,
-                        FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (handle != INVALID_HANDLE_VALUE) {
-            return std::make_unique<HandleNewPackageFile>(handle, std::move(temporaryPath),
-                                                          targetPath);
-        }
-        const DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            throw PackageError("cannot create a file beside " + targetPath + ": " +
-                               OpenErrorText(error));
-        }
-    }
-    throw PackageError("cannot create a file beside " + targetPath);
 }
 
 }  // namespace arvendel::tools

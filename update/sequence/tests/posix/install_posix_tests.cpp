@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "all_or_nothing_support.h"
 #include "entry_name_encoding.h"
 #include "install_package.h"
 #include "package_error.h"
@@ -180,7 +181,8 @@ TEST_F(PosixInstallTest, PackageMustBeTheUsersOwnRegularFile) {
 }
 
 // A write that fails part-way (here: a file-size limit, as a full disk would)
-// fails the entry, leaves the old file as it was and no temporary file.
+// fails the installation and leaves the folder as it was, with no temporary
+// file.
 TEST_F(PosixInstallTest, WriteFailureKeepsTheOldFile) {
     WriteBytes(program() / "big.dat", "old contents");
     ZipTestWriter writer;
@@ -199,8 +201,8 @@ TEST_F(PosixInstallTest, WriteFailureKeepsTheOldFile) {
 
     EXPECT_FALSE(installed);
     EXPECT_THAT(reason_, testing::HasSubstr("cannot write"));
-    EXPECT_EQ(Snapshot(program()), (std::map<std::string, std::string>{{"big.dat", "old contents"},
-                                                                       {"small.txt", "fits"}}));
+    EXPECT_EQ(Snapshot(program()),
+              (std::map<std::string, std::string>{{"big.dat", "old contents"}}));
     EXPECT_TRUE(std::filesystem::exists(job_.packagePath));
 }
 
@@ -239,8 +241,38 @@ TEST_F(PosixInstallTest, ArchivesMadeByTheZipProgram) {
             std::filesystem::remove_all(program());
             std::filesystem::create_directories(program());
             ASSERT_TRUE(Install(Signed(ReadBytes(archive)))) << command << ": " << reason_;
-            EXPECT_EQ(Snapshot(program()), expected) << command;
+            EXPECT_EQ(ProgramFiles(program()), expected) << command;
         }
+    }
+}
+
+// A folder that cannot be written (immutable) as the target of each entry in
+// turn: the staging succeeds, the rename into the folder fails, and every
+// earlier rename is undone. Tests run as root, which only the immutable flag
+// stops.
+TEST(PosixAllOrNothingTest, AnImmutableFolderAtEachEntryChangesNothing) {
+    for (int broken = 0; broken < kFiveEntries; ++broken) {
+        SCOPED_TRACE("entry " + std::to_string(broken));
+        ProgramFolderFixture fixture;
+        fixture.WriteOldVersion();
+        const auto locked = fixture.Path() / "locked";
+        std::filesystem::create_directories(locked);
+        const std::string lock = "chattr +i '" + locked.string() + "' 2>/dev/null";
+        if (std::system(lock.c_str()) != 0) {
+            GTEST_SKIP() << "chattr +i does not work on this file system; the immutable "
+                            "folder is not tested";
+        }
+        const FolderState before = fixture.State();
+        std::string reason;
+        const bool installed = fixture.Install(
+            FiveEntryPackage(broken, [](ZipTestEntry& entry) { entry.name = "locked/new.txt"; }),
+            &reason);
+        const FolderState after = fixture.State();
+        const std::string unlock = "chattr -i '" + locked.string() + "'";
+        ASSERT_EQ(std::system(unlock.c_str()), 0);
+        EXPECT_FALSE(installed);
+        EXPECT_THAT(reason, testing::HasSubstr("Operation not permitted"));
+        EXPECT_EQ(after, before);
     }
 }
 

@@ -1,10 +1,12 @@
-// Windows platform code: files in use and read-only files fail their entry
-// and stay as they were; OEM names arrive in the ANSI code page.
+// Windows platform code: files in use and read-only files fail the
+// installation, which leaves the folder as it was; OEM names take their ANSI
+// form, written in UTF-8.
 #include <windows.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "all_or_nothing_support.h"
 #include "entry_name_encoding.h"
 #include "install_package.h"
 #include "package_error.h"
@@ -35,8 +37,8 @@ class Win32InstallTest : public testing::Test {
     }
     std::filesystem::path program() const { return root_.path() / "program"; }
 
-    // The entry before the busy file is installed, the busy file and the
-    // package are unchanged, nothing else is left behind.
+    // Nothing is installed, the busy file and the package are unchanged,
+    // nothing else is left behind.
     void ExpectFailedAtTheBusyFile(HANDLE held = INVALID_HANDLE_VALUE) {
         window::FailureReason reason;
         EXPECT_FALSE(InstallPackage(&job_, PublisherKeyHex(), &reason));
@@ -50,8 +52,8 @@ class Win32InstallTest : public testing::Test {
             recorder_.Operations(),
             (std::vector<std::string>{"text installing", "progress.show 0", "progress.total 3",
                                       "progress.advance 1", "text install-failed"}));
-        EXPECT_EQ(Snapshot(program()), (std::map<std::string, std::string>{
-                                           {"busy.dll", "old library"}, {"first.txt", "first"}}));
+        EXPECT_EQ(Snapshot(program()),
+                  (std::map<std::string, std::string>{{"busy.dll", "old library"}}));
         EXPECT_EQ(ReadBytes(job_.packagePath), package_);
     }
 
@@ -91,21 +93,47 @@ TEST_F(Win32InstallTest, EntryAttributesBecomeFileAttributes) {
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(Win32EntryNameTest, OemAndUtf8NamesBecomeAnsi) {
+TEST(Win32EntryNameTest, OemAndUtf8NamesTakeTheirAnsiForm) {
     if (GetOEMCP() != 437 || GetACP() != 1252) {
         GTEST_SKIP() << "needs OEM code page 437 and ANSI code page 1252";
     }
     EXPECT_EQ(NativeEntryName("\x81"
                               "ber \x94l",
                               false),
-              "\xfc"
-              "ber \xf6l");
+              "\xc3\xbc"
+              "ber \xc3\xb6l");
     EXPECT_EQ(NativeEntryName("\xc3\xbc"
                               "ber",
                               true),
-              "\xfc"
+              "\xc3\xbc"
               "ber");
+    // Not in the ANSI code page: a '?', which no file name may hold.
+    EXPECT_EQ(NativeEntryName("\xce\xb1.txt", true), "?.txt");
     EXPECT_THROW(NativeEntryName("\xc3", true), PackageError);
+}
+
+// A file held open without delete sharing as the target of each entry in
+// turn: it cannot be moved aside, and the installation changes nothing.
+TEST(Win32AllOrNothingTest, AFileHeldOpenAtEachEntryChangesNothing) {
+    for (int broken = 0; broken < kFiveEntries; ++broken) {
+        SCOPED_TRACE("entry " + std::to_string(broken));
+        ProgramFolderFixture fixture;
+        fixture.WriteOldVersion();
+        WriteBytes(fixture.Path() / "held.dat", "held");
+        const FolderState before = fixture.State();
+        HANDLE held = CreateFileW((fixture.Path() / "held.dat").wstring().c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        std::string reason;
+        const bool installed = fixture.Install(
+            FiveEntryPackage(broken, [](ZipTestEntry& entry) { entry.name = "held.dat"; }),
+            &reason);
+        CloseHandle(held);
+        EXPECT_FALSE(installed);
+        EXPECT_THAT(reason, testing::HasSubstr("held.dat"));
+        EXPECT_EQ(fixture.State(), before);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,192 @@
+// All or nothing: an installation that fails at any entry, or that is cut off
+// at any step of its commit, leaves the program folder exactly as it was
+// (contents, times and permissions), or after a finished commit exactly as
+// the new version; never a mix.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+#include "all_or_nothing_support.h"
+#include "folder_commit.h"
+#include "install_package.h"
+#include "package_error.h"
+#include "package_staging.h"
+#include "test_packages.h"
+#include "zip_test_writer.h"
+
+namespace arvendel::sequence::tests {
+namespace {
+
+using testsupport::ZipTestEntry;
+using testsupport::ZipTestWriter;
+
+// The release record is written at the time of the installation; two
+// installations of one package differ there and nowhere else.
+FolderState WithoutRecordTime(FolderState state) {
+    const auto record = state.find(std::string(kReleaseRecordName));
+    if (record != state.end()) {
+        record->second = "record " + record->second.substr(record->second.rfind(' ') + 1);
+    }
+    return state;
+}
+
+struct FailureCase {
+    std::string name;
+    std::function<void(ZipTestEntry&)> breakIt;
+    std::string reason;
+};
+
+class FailureAtEachEntryTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(FailureAtEachEntryTest, LeavesTheFolderAsItWas) {
+    const FailureCase& testCase = GetParam();
+    for (int broken = 0; broken < kFiveEntries; ++broken) {
+        SCOPED_TRACE("entry " + std::to_string(broken));
+        ProgramFolderFixture fixture;
+        fixture.WriteOldVersion();
+        const FolderState before = fixture.State();
+        const std::string package = FiveEntryPackage(broken, testCase.breakIt);
+        std::string reason;
+        EXPECT_FALSE(fixture.Install(package, &reason));
+        EXPECT_THAT(reason, testing::HasSubstr(testCase.reason)) << reason;
+        EXPECT_EQ(fixture.State(), before);
+        EXPECT_EQ(ReadBytes(fixture.PackagePath()), package);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FailureAtEachEntryTest,
+    testing::Values(
+        FailureCase{"CrcMismatch", [](ZipTestEntry& entry) { entry.crc32 = 0x12345678; },
+                    "CRC-32 mismatch"},
+        FailureCase{"CorruptDeflateData",
+                    [](ZipTestEntry& entry) {
+                        entry.rawData = std::string("\xff\xff\xff\xff\xff\xff\xff\xff", 8);
+                    },
+                    "corrupt deflate data"},
+        FailureCase{"LeadsOutOfTheFolder",
+                    [](ZipTestEntry& entry) { entry.name = "../" + entry.name; },
+                    "leads out of the program folder"},
+        FailureCase{"TakesTheJournalsName",
+                    [](ZipTestEntry& entry) { entry.name = std::string(kJournalName); },
+                    "damaged package"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// Every reserved name is refused as an entry, as the release record is.
+TEST(ReservedNamesTest, NoEntryMayTakeOne) {
+    for (const std::string_view name : kReservedNames) {
+        for (const std::string& entry :
+             {std::string(name), std::string(name) + "/", std::string(name) + "/inside"}) {
+            SCOPED_TRACE(entry);
+            ProgramFolderFixture fixture;
+            fixture.WriteOldVersion();
+            const FolderState before = fixture.State();
+            ZipTestWriter writer;
+            writer.AddFile("app.dat", "new");
+            if (entry.ends_with('/')) {
+                writer.AddDirectory(entry);
+            } else {
+                writer.AddFile(entry, "x");
+            }
+            std::string reason;
+            EXPECT_FALSE(fixture.Install(Signed(writer.Build()), &reason));
+            EXPECT_THAT(reason, testing::HasSubstr("damaged package"));
+            EXPECT_EQ(fixture.State(), before);
+        }
+    }
+}
+
+// The commit cut off after each of its steps (as a killed process leaves it),
+// then the next start's recovery: exactly the old version. Cut off after the
+// journal was marked done: exactly the new version.
+TEST(CutOffCommitTest, RecoveryLeavesExactlyTheOldOrTheNewVersion) {
+    ProgramFolderFixture reference;
+    reference.WriteOldVersion();
+    ASSERT_TRUE(reference.Install(FiveEntryPackage(-1, {}), nullptr));
+    const FolderState newVersion = WithoutRecordTime(reference.State());
+
+    for (std::size_t cut = 0;; ++cut) {
+        SCOPED_TRACE("cut after step " + std::to_string(cut));
+        ProgramFolderFixture fixture;
+        fixture.WriteOldVersion();
+        const FolderState oldVersion = fixture.State();
+        const CommitPlan plan = fixture.Stage(FiveEntryPackage(-1, {}));
+        BeginCommit(fixture.Folder(), plan);
+        const std::size_t steps = std::min(cut, plan.steps.size());
+        for (std::size_t index = 0; index < steps; ++index) {
+            ApplyStep(fixture.Folder(), plan, index);
+        }
+        EXPECT_EQ(RecoverInterruptedCommit(fixture.Folder()), Recovery::Undone);
+        EXPECT_EQ(fixture.State(), oldVersion);
+        // A second start finds nothing left to do.
+        EXPECT_EQ(RecoverInterruptedCommit(fixture.Folder()), Recovery::Nothing);
+        if (cut > plan.steps.size()) {
+            break;
+        }
+    }
+
+    ProgramFolderFixture finished;
+    finished.WriteOldVersion();
+    const CommitPlan plan = finished.Stage(FiveEntryPackage(-1, {}));
+    BeginCommit(finished.Folder(), plan);
+    for (std::size_t index = 0; index < plan.steps.size(); ++index) {
+        ApplyStep(finished.Folder(), plan, index);
+    }
+    // Marked done, then cut off before the backup was put in place.
+    WriteBytes(std::filesystem::path(ReservedPath(finished.Folder(), kJournalName)),
+               FormatPlan(plan, true));
+    EXPECT_EQ(RecoverInterruptedCommit(finished.Folder()), Recovery::Finished);
+    EXPECT_EQ(WithoutRecordTime(finished.State()), newVersion);
+}
+
+TEST(CutOffCommitTest, AStagingAreaWithoutJournalIsRemoved) {
+    ProgramFolderFixture fixture;
+    fixture.WriteOldVersion();
+    const FolderState before = fixture.State();
+    fixture.Stage(FiveEntryPackage(-1, {}));
+    EXPECT_EQ(RecoverInterruptedCommit(fixture.Folder()), Recovery::StagingRemoved);
+    EXPECT_EQ(fixture.State(), before);
+}
+
+TEST(CutOffCommitTest, ADamagedJournalStopsAndIsKept) {
+    ProgramFolderFixture fixture;
+    fixture.WriteOldVersion();
+    const auto journal = std::filesystem::path(ReservedPath(fixture.Folder(), kJournalName));
+    for (const std::string& text :
+         {std::string("garbage\n"), std::string("Arvendel commit 1\ninstall\nf zz\nopen\n"),
+          std::string("Arvendel commit 1\ninstall\nf 2e2e\nopen\n"),
+          std::string("Arvendel commit 1\ninstall\nf 61\n")}) {
+        WriteBytes(journal, text);
+        EXPECT_THROW(RecoverInterruptedCommit(fixture.Folder()), PackageError) << text;
+        EXPECT_EQ(ReadBytes(journal), text);
+    }
+}
+
+TEST(CommitPlanTest, ATextRoundTrips) {
+    CommitPlan plan;
+    plan.steps.push_back({StepKind::Folder, {"docs"}});
+    plan.steps.push_back({StepKind::File, {"docs", "read me\n.txt"}});
+    plan.steps.push_back({StepKind::Remove, {"old.dll"}});
+    plan.steps.push_back({StepKind::RemoveFolder, {"gone"}});
+    plan.steps.push_back({StepKind::File, {"x"}, 7});
+    for (const bool restore : {false, true}) {
+        plan.restore = restore;
+        for (const bool complete : {false, true}) {
+            bool parsedComplete = !complete;
+            const CommitPlan parsed = ParsePlan(FormatPlan(plan, complete), &parsedComplete);
+            EXPECT_EQ(parsedComplete, complete);
+            EXPECT_EQ(parsed.restore, restore);
+            ASSERT_EQ(parsed.steps.size(), plan.steps.size());
+            for (std::size_t i = 0; i < plan.steps.size(); ++i) {
+                EXPECT_EQ(parsed.steps[i].kind, plan.steps[i].kind);
+                EXPECT_EQ(parsed.steps[i].components, plan.steps[i].components);
+                EXPECT_EQ(parsed.steps[i].fromBackup, plan.steps[i].fromBackup);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace arvendel::sequence::tests
