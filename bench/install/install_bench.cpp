@@ -1,5 +1,6 @@
 // Linux platform code: installing a signed package (signature check included) against unzip -oq of
-// the same package, in the same run; and the installation's peak memory for a
+// the same package, in the same run, into an empty folder and over the
+// version it replaces (with the backup's size); and the installation's peak memory for a
 // package with one 10 MiB entry against one with a 1 GiB entry.
 //
 // The packages are generated at start-up in a scratch folder (made by the zip
@@ -184,6 +185,49 @@ void BM_InstallPackage(benchmark::State& state) {
     state.counters["package_MiB"] = static_cast<double>(fs::file_size(packages.large)) / (1 << 20);
 }
 
+std::uintmax_t TreeBytes(const fs::path& root) {
+    std::uintmax_t bytes = 0;
+    for (const auto& item : fs::recursive_directory_iterator(root)) {
+        if (item.is_regular_file()) {
+            bytes += item.file_size();
+        }
+    }
+    return bytes;
+}
+
+// The same package over the version it replaces (here: itself), as an update
+// runs: every file is moved aside into the backup of the previous version,
+// which stays until the next installation. Reports the backup's size.
+void BM_InstallPackageOverPrevious(benchmark::State& state) {
+    const Packages& packages = GetPackages();
+    std::uintmax_t backupBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path folder = FreshFolder("replaced");
+        std::string reason;
+        if (!InstallOnce(packages.large, folder, packages.publicKey, &reason)) {
+            state.SkipWithError(reason.c_str());
+            break;
+        }
+        const fs::path link = ScratchRoot() / "Arvendel.zip";
+        fs::remove(link);
+        fs::create_hard_link(packages.large, link);
+        arvendel::sequence::UpdateJob job;
+        job.packagePath = link.string();
+        job.programFolder = folder.string() + "/";
+        state.ResumeTiming();
+        if (!arvendel::sequence::InstallPackage(&job, packages.publicKey, &reason)) {
+            state.SkipWithError(reason.c_str());
+            break;
+        }
+        state.PauseTiming();
+        backupBytes = TreeBytes(folder / "Arvendel.previous");
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPackageBytes));
+    state.counters["backup_MiB"] = static_cast<double>(backupBytes) / (1 << 20);
+}
+
 void BM_UnzipOq(benchmark::State& state) {
     const Packages& packages = GetPackages();
     for (auto _ : state) {
@@ -227,6 +271,11 @@ void BM_PeakMemory(benchmark::State& state) {
 
 // Real time for both: unzip's work is done in a child process.
 BENCHMARK(BM_InstallPackage)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseRealTime();
+BENCHMARK(BM_InstallPackageOverPrevious)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(5)

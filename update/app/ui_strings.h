@@ -13,6 +13,10 @@ enum class UiStringId : unsigned {
     IDS_INSTALLING = 107,
     IDS_INSTALL_FAILED = 109,
     IDS_INSTALL_DONE = 110,
+    IDS_RESTORING = 111,
+    IDS_RESTORE_FAILED = 112,
+    IDS_RESTORE_DONE = 113,
+    IDS_NO_PREVIOUS_VERSION = 114,
     // Why an update failed, shown across the status bar (failure_texts.h).
     IDS_REASON_NO_PACKAGE = 120,
     IDS_REASON_SERVER_STATUS = 121,
@@ -44,6 +48,13 @@ constexpr std::string_view UiString(UiStringId id) {
             return "Error encountered while installing. Please re-run Update.";
         case UiStringId::IDS_INSTALL_DONE:
             return "Installation complete. Please close this window to restart Arvendel.";
+        case UiStringId::IDS_RESTORING: return "Restoring the previous version of Arvendel...";
+        case UiStringId::IDS_RESTORE_FAILED:
+            return "Error encountered while restoring the previous version. Nothing was changed.";
+        case UiStringId::IDS_RESTORE_DONE:
+            return "The previous version is back. Please close this window to restart Arvendel.";
+        case UiStringId::IDS_NO_PREVIOUS_VERSION:
+            return "There is no previous version to restore. Nothing was changed.";
         case UiStringId::IDS_REASON_NO_PACKAGE: return "No package arrived from the update server.";
         case UiStringId::IDS_REASON_SERVER_STATUS: return "The server answered %d (%s).";
         case UiStringId::IDS_REASON_NOT_A_PACKAGE:

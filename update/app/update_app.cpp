@@ -13,6 +13,9 @@ bool UpdateApp::InitInstance() {
     DialogOutcome outcome = platform_.RunDialog();
     // Without a known program folder the host's name alone would be looked up
     // in whatever the current folder is; start nothing then.
+    if (beforeHost_) {
+        beforeHost_();
+    }
     if (!outcome.programFolder.empty()) {
         platform_.StartHost(HostProgramPath(outcome.programFolder));
     }

@@ -2,6 +2,7 @@
 // dialog, and the start of the host program when the dialog has ended.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,7 +36,10 @@ class AppPlatform {
 
 class UpdateApp {
   public:
-    explicit UpdateApp(AppPlatform& platform) : platform_(platform) {}
+    // `beforeHost`, when given, runs once the dialog has ended and before the
+    // host starts: it waits there for an installation's renames to end.
+    explicit UpdateApp(AppPlatform& platform, std::function<void()> beforeHost = {})
+        : platform_(platform), beforeHost_(std::move(beforeHost)) {}
 
     // The whole run. Always false: the program then ends without a message
     // loop of its own.
@@ -48,6 +52,7 @@ class UpdateApp {
 
   private:
     AppPlatform& platform_;
+    std::function<void()> beforeHost_;
     bool workerStillRunning_ = false;
 };
 

@@ -15,6 +15,14 @@ UiStringId StepString(window::UpdateStep step) {
             return UiStringId::IDS_INSTALL_FAILED;
         case window::UpdateStep::InstallDone:
             return UiStringId::IDS_INSTALL_DONE;
+        case window::UpdateStep::Restoring:
+            return UiStringId::IDS_RESTORING;
+        case window::UpdateStep::RestoreFailed:
+            return UiStringId::IDS_RESTORE_FAILED;
+        case window::UpdateStep::RestoreDone:
+            return UiStringId::IDS_RESTORE_DONE;
+        case window::UpdateStep::NoPreviousVersion:
+            return UiStringId::IDS_NO_PREVIOUS_VERSION;
     }
     return UiStringId::IDS_INSTALL_FAILED;
 }

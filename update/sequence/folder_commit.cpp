@@ -1,6 +1,7 @@
 #include "folder_commit.h"
 
 #include <memory>
+#include <mutex>
 #include <span>
 
 #include "file_layer.h"
@@ -10,6 +11,12 @@
 namespace arvendel::sequence {
 
 namespace {
+
+// Held from a commit's journal to its end, and by a recovery.
+std::mutex& CommitMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
 
 constexpr std::string_view kPlanHeader = "Arvendel commit 1";
 // A plan of 100,000 steps with long names stays below this.
@@ -319,7 +326,13 @@ void CompleteCommit(const std::string& programFolder, const CommitPlan& plan) {
     Finish(programFolder, plan);
 }
 
+void HoldCommits() {
+    // Never released: the process ends soon after.
+    CommitMutex().lock();
+}
+
 void CommitStaged(const std::string& programFolder, const CommitPlan& plan) {
+    const std::lock_guard lock(CommitMutex());
     std::size_t done = 0;
     try {
         BeginCommit(programFolder, plan);
@@ -338,6 +351,7 @@ void CommitStaged(const std::string& programFolder, const CommitPlan& plan) {
 }
 
 Recovery RecoverInterruptedCommit(const std::string& programFolder) {
+    const std::lock_guard lock(CommitMutex());
     const std::string journalPath = ReservedPath(programFolder, kJournalName);
     const std::optional<std::string> journal = ReadSmallFile(journalPath, kPlanLimit);
     if (!journal) {

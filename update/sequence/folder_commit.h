@@ -99,6 +99,11 @@ void BeginCommit(const std::string& programFolder, const CommitPlan& plan);
 void ApplyStep(const std::string& programFolder, const CommitPlan& plan, std::size_t index);
 void CompleteCommit(const std::string& programFolder, const CommitPlan& plan);
 
+// Waits until a commit (or its undo) that runs has ended, and keeps every
+// later one from beginning: the program calls it before it starts the host,
+// which then never starts on a folder half committed.
+void HoldCommits();
+
 // What a start of Update found of an earlier run.
 enum class Recovery {
     // Nothing was left.

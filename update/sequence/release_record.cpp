@@ -34,12 +34,17 @@ bool NextLine(std::string_view& text, std::string_view& line) {
 
 }  // namespace
 
+std::optional<std::string> ReadReleaseRecordText(const std::string& path) {
+    return ReadSmallFile(path, kRecordLimit);
+}
+
 ReleaseRecord ReadFullReleaseRecord(const std::string& programFolder) {
-    const std::optional<std::string> text = ReadSmallFile(RecordPath(programFolder), kRecordLimit);
-    if (!text) {
-        return {};
-    }
-    std::string_view rest = *text;
+    const std::optional<std::string> text = ReadReleaseRecordText(RecordPath(programFolder));
+    return text ? ParseReleaseRecord(*text) : ReleaseRecord{};
+}
+
+ReleaseRecord ParseReleaseRecord(std::string_view text) {
+    std::string_view rest = text;
     std::string_view line;
     ReleaseRecord record;
     if (!NextLine(rest, line)) {

@@ -30,6 +30,9 @@ struct ReleaseRecord {
 
 // The whole record, read by the same rules; a damaged one is empty.
 ReleaseRecord ReadFullReleaseRecord(const std::string& programFolder);
+// The same for the text of a record, wherever it lies.
+ReleaseRecord ParseReleaseRecord(std::string_view text);
+std::optional<std::string> ReadReleaseRecordText(const std::string& path);
 
 // The record's text: the installed release's line (when known), then the
 // declined release's line (when any).

@@ -60,6 +60,11 @@ enum class UpdateStep {
     Installing,
     InstallFailed,
     InstallDone,
+    // Going back to the previous version (Update --restore-previous).
+    Restoring,
+    RestoreFailed,
+    RestoreDone,
+    NoPreviousVersion,
 };
 
 // The line that says which step runs and how the update ended. Showing is

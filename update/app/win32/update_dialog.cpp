@@ -10,6 +10,7 @@
 #include "resource.h"
 #include "ui_strings.h"
 #include "update_messages.h"
+#include "wide_path.h"
 
 namespace arvendel::app::win32 {
 namespace {
@@ -21,16 +22,17 @@ constexpr UINT kStartDelayMs = 1000;
 
 std::string RunningProgramPath() {
     // MAX_PATH holds every ordinary path; a longer one is read again with room
-    // for it rather than cut, since a cut path would name another folder.
-    std::vector<char> buffer(MAX_PATH);
+    // for it rather than cut, since a cut path would name another folder. In
+    // UTF-8, as every path of the program.
+    std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {
         const DWORD length =
-            GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
         if (length == 0) {
             return {};
         }
         if (length < buffer.size()) {
-            return std::string(buffer.data(), length);
+            return sequence::Utf8Path(std::wstring_view(buffer.data(), length));
         }
         if (buffer.size() >= 32768) {
             return {};

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "download_url.h"
+#include "folder_commit.h"
 #include "launch_options.h"
 #include "program_folder.h"
+#include "restore_previous.h"
 #include "run_update.h"
 #include "update_dialog.h"
 #include "version_report.h"
@@ -37,8 +39,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     // The engine's message boxes are shown from the worker's own thread.
     app::MessageBoxesOnPlatform messages(box);
     std::atomic<bool> installed{false};
-    app::win32::Win32AppPlatform platform(instance, [&messages,
-                                                     &installed](sequence::UpdateJob* job) {
+    app::win32::Win32AppPlatform platform(instance, [&messages, &installed,
+                                                     &options](sequence::UpdateJob* job) {
         const transfer::TransferPorts ports = transfer::PlatformTransferPorts(messages);
         sequence::UpdateEnvironment environment = sequence::ProductionUpdateEnvironment(ports);
 #ifdef ARVENDEL_E2E_TEST_BUILD
@@ -46,9 +48,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         app::e2e::LoggedStatusText logged(job->statusText);
         job->statusText = &logged;
 #endif
-        installed = sequence::RunUpdate(job, environment) == 1;
+        installed = (options.restorePrevious ? sequence::RunRestorePrevious(job)
+                                             : sequence::RunUpdate(job, environment)) == 1;
     });
-    app::UpdateApp update(platform);
+    app::UpdateApp update(platform, [] { sequence::HoldCommits(); });
     update.InitInstance();
     if (update.WorkerStillRunning()) {
         // The window has closed while the worker runs: the worker ends with

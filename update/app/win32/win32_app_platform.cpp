@@ -5,6 +5,7 @@
 #include <winsock2.h>
 
 #include "update_dialog.h"
+#include "wide_path.h"
 
 namespace arvendel::app::win32 {
 
@@ -43,13 +44,15 @@ void Win32AppPlatform::StartHost(const std::string& programPath) {
 bool StartProgram(const std::string& programPath) {
     // The application name fixes the program file; the command line repeats
     // it in quotes, so that a folder name with blanks stays one argument.
-    std::string commandLine = "\"" + programPath + "\"";
-    STARTUPINFOA startup{};
+    // The path is UTF-8, as every path of the program.
+    const std::wstring widePath = sequence::WidePath(programPath);
+    std::wstring commandLine = L"\"" + widePath + L"\"";
+    STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOW;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(programPath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+    if (!CreateProcessW(widePath.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
                         nullptr, nullptr, &startup, &process)) {
         return false;
     }

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "download_url.h"
+#include "folder_commit.h"
 #include "launch_options.h"
 #include "program_folder.h"
+#include "restore_previous.h"
 #include "run_update.h"
 #include "update_dialog.h"
 #include "version_report.h"
@@ -23,6 +25,8 @@ namespace {
 // Set by the run: 0 once the update installed a package. A toolkit that does
 // not start (no display) never runs it and leaves 1.
 int exitStatus = 1;
+// --restore-previous, read before the toolkit starts.
+bool restorePrevious = false;
 
 class UpdateWxApp : public wxApp {
   public:
@@ -40,10 +44,11 @@ class UpdateWxApp : public wxApp {
             app::e2e::LoggedStatusText logged(job->statusText);
             job->statusText = &logged;
 #endif
-            installed = sequence::RunUpdate(job, environment) == 1;
+            installed = (restorePrevious ? sequence::RunRestorePrevious(job)
+                                         : sequence::RunUpdate(job, environment)) == 1;
         });
         platformPointer = &platform;
-        app::UpdateApp update(platform);
+        app::UpdateApp update(platform, [] { sequence::HoldCommits(); });
         update.InitInstance();
         if (update.WorkerStillRunning()) {
             // The window has closed while the worker runs: the worker ends
@@ -76,6 +81,7 @@ int main(int argc, char** argv) {
         std::cout << app::VersionReport(facts) << std::flush;
         return std::cout ? 0 : 1;
     }
+    restorePrevious = options.restorePrevious;
     wxEntry(argc, argv);
     return exitStatus;
 }

@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "all_or_nothing_support.h"
+#include "child_process.h"
+#include "file_layer.h"
 #include "folder_commit.h"
 #include "install_package.h"
 #include "package_error.h"
@@ -161,6 +163,120 @@ TEST(CutOffCommitTest, ADamagedJournalStopsAndIsKept) {
         WriteBytes(journal, text);
         EXPECT_THROW(RecoverInterruptedCommit(fixture.Folder()), PackageError) << text;
         EXPECT_EQ(ReadBytes(journal), text);
+    }
+}
+
+// A package large enough that a kill lands inside its staging or its commit:
+// many small files, half of them replacing old ones.
+constexpr int kManyFiles = 300;
+
+std::string ManyFilesPackage() {
+    ZipTestWriter writer;
+    for (int i = 0; i < kManyFiles; ++i) {
+        writer.AddFile("files/f" + std::to_string(i) + ".txt",
+                       std::string(1000, static_cast<char>('a' + i % 26)));
+    }
+    return Signed(writer.Build());
+}
+
+void WriteManyOldFiles(const std::filesystem::path& program) {
+    // One time for all of them, the same in every fixture.
+    static const auto written = std::filesystem::file_time_type::clock::now();
+    std::filesystem::create_directories(program / "files");
+    for (int i = 0; i < kManyFiles; i += 2) {
+        const auto path = program / "files" / ("f" + std::to_string(i) + ".txt");
+        WriteBytes(path, "old " + std::to_string(i));
+        std::filesystem::last_write_time(path, written);
+    }
+}
+
+std::size_t CountIn(const std::filesystem::path& folder) {
+    std::error_code error;
+    std::size_t count = 0;
+    for (auto item = std::filesystem::directory_iterator(folder, error);
+         !error && item != std::filesystem::directory_iterator(); item.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+struct KillPoint {
+    std::string name;
+    // Watches the program folder (and the time since the start) for the
+    // moment to kill.
+    std::function<bool(const std::filesystem::path&, std::chrono::milliseconds)> reached;
+};
+
+std::vector<KillPoint> KillPoints() {
+    std::vector<KillPoint> points;
+    const auto staging = [](const std::filesystem::path& program) {
+        return program / std::string(kStagingName);
+    };
+    for (const std::size_t staged : {1, 40, 150, 299}) {
+        points.push_back({"staged " + std::to_string(staged),
+                          [=](const std::filesystem::path& program, std::chrono::milliseconds) {
+                              return CountIn(staging(program) / "new") >= staged;
+                          }});
+    }
+    points.push_back({"journal written", [=](const std::filesystem::path& program,
+                                             std::chrono::milliseconds) {
+                          return std::filesystem::exists(program / std::string(kJournalName));
+                      }});
+    for (const std::size_t aside : {1, 30, 100}) {
+        points.push_back({"moved aside " + std::to_string(aside),
+                          [=](const std::filesystem::path& program, std::chrono::milliseconds) {
+                              return CountIn(staging(program) / "old") >= aside;
+                          }});
+    }
+    points.push_back({"backup in place", [](const std::filesystem::path& program,
+                                            std::chrono::milliseconds) {
+                          return std::filesystem::exists(program / std::string(kBackupName));
+                      }});
+    for (const int milliseconds : {5, 20, 60, 150, 400}) {
+        points.push_back({"after " + std::to_string(milliseconds) + " ms",
+                          [=](const std::filesystem::path&, std::chrono::milliseconds elapsed) {
+                              return elapsed.count() >= milliseconds;
+                          }});
+    }
+    return points;
+}
+
+// The installation in a child process, killed at each point, then the next
+// start's recovery: exactly the old version or exactly the new one.
+TEST(KilledInstallationTest, TheNextStartLeavesExactlyTheOldOrTheNewVersion) {
+    const std::string child = TestProgramFolder() + kPathSeparator +
+                              (kPathSeparator == '\\' ? "install_child.exe" : "install_child");
+    const std::string package = ManyFilesPackage();
+    ProgramFolderFixture reference;
+    reference.WriteOldVersion();
+    WriteManyOldFiles(reference.Path());
+    const FolderState oldVersion = WithoutRecordTime(reference.State());
+    ASSERT_TRUE(reference.Install(package, nullptr));
+    const FolderState newVersion = WithoutRecordTime(reference.State());
+
+    for (const KillPoint& point : KillPoints()) {
+        SCOPED_TRACE(point.name);
+        ProgramFolderFixture fixture;
+        fixture.WriteOldVersion();
+        WriteManyOldFiles(fixture.Path());
+        WriteBytes(fixture.PackagePath(), package);
+        const auto start = std::chrono::steady_clock::now();
+        {
+            ChildProcess installation(child, {fixture.PackagePath().string(), fixture.Folder(),
+                                              PublisherKeyHex()});
+            while (installation.Running()) {
+                const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - start);
+                if (point.reached(fixture.Path(), elapsed)) {
+                    installation.Kill();
+                    break;
+                }
+            }
+        }
+        RecoverInterruptedCommit(fixture.Folder());
+        const FolderState after = WithoutRecordTime(fixture.State());
+        EXPECT_TRUE(after == oldVersion || after == newVersion)
+            << "a mix of the two versions: " << testing::PrintToString(after.size()) << " items";
     }
 }
 

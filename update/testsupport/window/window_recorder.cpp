@@ -29,6 +29,14 @@ std::string_view WindowRecorder::StepWord(UpdateStep step) {
             return "install-failed";
         case UpdateStep::InstallDone:
             return "install-done";
+        case UpdateStep::Restoring:
+            return "restoring";
+        case UpdateStep::RestoreFailed:
+            return "restore-failed";
+        case UpdateStep::RestoreDone:
+            return "restore-done";
+        case UpdateStep::NoPreviousVersion:
+            return "no-previous-version";
     }
     return "unknown";
 }

@@ -54,6 +54,13 @@ cp "$work/package.zip" "$work/package-older.zip"
 tool sign --release 2.0 "$work/publisher.key" "$work/package.zip"
 tool sign --release 2.0 "$work/stranger.key" "$work/package-stranger.zip"
 tool sign --release 1.9.9 "$work/publisher.key" "$work/package-older.zip"
+# A package that carries the updater itself (here: the stand-in host's bytes
+# under its name), installed by the running updater.
+mkdir -p "$work/content-self"
+cp "$host" "$work/content-self/$exe"
+printf 'new readme\n' > "$work/content-self/readme.txt"
+(cd "$work/content-self" && zip -q -r "$work/package-self.zip" "$exe" readme.txt)
+tool sign --release 2.0 "$work/publisher.key" "$work/package-self.zip"
 
 # newCase NAME: a fresh program folder and temporary folder.
 newCase() {
@@ -183,6 +190,42 @@ check '[ ! -e "$packageFile" ]' "package not deleted"
 check 'statusLogHas "Downloading Arvendel.zip..." && statusLogHas "Installing Arvendel..."' \
   "steps not shown"
 check 'grep -q "GET /download.php?id=1" "$dir/server.log"' "package not requested"
+closeAndCheckHost
+checkExit 0
+
+# Back to the version before, then the same release again: declined.
+newCase restore-previous
+printf '1.0.0.0\n' > "$dir/program/Arvendel.release"
+serve "$work/package.zip"
+run "$publisherKey"
+waitFor 30 'statusLogHas "$done_text"' || fail "no completion text"
+check 'installed' "package not installed"
+closeAndCheckHost
+checkExit 0
+rm -f "$dir/program/host-started" "$dir/status.log" "$dir/exit-status"
+run "$publisherKey" --restore-previous
+waitFor 30 'statusLogHas "The previous version is back. Please close this window to restart Arvendel."' ||
+  fail "no text of the return"
+check 'unchanged' "the old files are not back"
+check '[ "$(record | tr "\n" " ")" = "1.0.0.0 declined 2.0.0.0 " ] ' "the record reads '$(record)'"
+check '[ "$(grep -c "GET " "$dir/server.log")" = 1 ]' "the return downloaded something"
+closeAndCheckHost
+checkExit 0
+rm -f "$dir/program/host-started" "$dir/status.log" "$dir/exit-status"
+run "$publisherKey"
+waitFor 30 'statusLogHas "$failed_text"' || fail "the declined release was not refused"
+check 'unchanged' "the declined release changed the files"
+closeAndCheckHost
+checkExit 1
+
+# The running updater replaces its own file: it is moved aside into the
+# backup, the new one takes its place.
+newCase replaces-itself
+serve "$work/package-self.zip"
+run "$publisherKey"
+waitFor 30 'statusLogHas "$done_text"' || fail "no completion text"
+check 'cmp -s "$host" "$dir/program/$exe"' "the updater's file was not replaced"
+check 'cmp -s "$update" "$dir/program/Arvendel.previous/old/0"' "the old updater is not in the backup"
 closeAndCheckHost
 checkExit 0
 

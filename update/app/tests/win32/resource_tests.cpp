@@ -22,7 +22,9 @@ using arvendel::app::UiStringId;
 TEST(StringTable, GivesExactlyTheTextsTheCodeShows) {
     for (const UiStringId id : {UiStringId::IDS_SOCKETS_FAILED, UiStringId::IDS_DOWNLOADING,
                                 UiStringId::IDS_INSTALLING, UiStringId::IDS_INSTALL_FAILED,
-                                UiStringId::IDS_INSTALL_DONE, UiStringId::IDS_TRANSFER_AMOUNT,
+                                UiStringId::IDS_INSTALL_DONE, UiStringId::IDS_RESTORING,
+                                UiStringId::IDS_RESTORE_FAILED, UiStringId::IDS_RESTORE_DONE,
+                                UiStringId::IDS_NO_PREVIOUS_VERSION, UiStringId::IDS_TRANSFER_AMOUNT,
                                 UiStringId::IDS_TRANSFER_PERCENT, UiStringId::IDS_TRANSFER_RATE,
                                 UiStringId::IDS_REASON_NO_PACKAGE,
                                 UiStringId::IDS_REASON_SERVER_STATUS,

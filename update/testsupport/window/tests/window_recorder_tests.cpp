@@ -38,12 +38,16 @@ TEST(WindowRecorder, KeepsOperationsOfAllPortsInOneOrder) {
 
 TEST(WindowRecorder, NamesEveryStepApart) {
     WindowRecorder recorder;
-    for (const UpdateStep step : {UpdateStep::Downloading, UpdateStep::Installing,
-                                  UpdateStep::InstallFailed, UpdateStep::InstallDone}) {
+    for (const UpdateStep step :
+         {UpdateStep::Downloading, UpdateStep::Installing, UpdateStep::InstallFailed,
+          UpdateStep::InstallDone, UpdateStep::Restoring, UpdateStep::RestoreFailed,
+          UpdateStep::RestoreDone, UpdateStep::NoPreviousVersion}) {
         recorder.statusText().Show(step);
     }
-    EXPECT_THAT(recorder.Operations(), ElementsAre("text downloading", "text installing",
-                                                   "text install-failed", "text install-done"));
+    EXPECT_THAT(recorder.Operations(),
+                ElementsAre("text downloading", "text installing", "text install-failed",
+                            "text install-done", "text restoring", "text restore-failed",
+                            "text restore-done", "text no-previous-version"));
 }
 
 TEST(WindowRecorder, CopiesTextsSoCallersMayReuseTheirBuffers) {
