@@ -4,6 +4,7 @@
 
 #include "entry_name_encoding.h"
 #include "entry_path.h"
+#include "folder_commit.h"
 #include "package_error.h"
 #include "release_record.h"
 
@@ -65,6 +66,14 @@ PackageEntry EntryOf(const TreeItem& item) {
         throw PackageError("cannot pack \"" + name + "\": Update keeps its record of the " +
                            "installed release under that name and refuses a package that " +
                            "holds it");
+    }
+    for (const std::string_view reserved :
+         {sequence::kJournalName, sequence::kStagingName, sequence::kBackupName}) {
+        if (!installed.empty() && sequence::NamesSameFile(installed.front(), reserved)) {
+            throw PackageError("cannot pack \"" + name + "\": Update keeps its installation's " +
+                               std::string(reserved) + " under that name and refuses a package " +
+                               "that holds it");
+        }
     }
     return entry;
 }

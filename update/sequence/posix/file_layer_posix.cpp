@@ -183,6 +183,9 @@ class PosixNewFile : public NewFile {
     }
 
     void Keep() override {
+        // Starts the write-back now, without waiting for it: the one flush
+        // of the staging area (FlushVolume) then finds most of it done.
+        (void)::sync_file_range(fd_.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
         Close();
         done_ = true;
     }

@@ -66,6 +66,12 @@ TEST(PackageEntryTest, NamesByTheInstallationsRules) {
         {{"Arvendel.release"}, false, nullptr, false, "record of the installed release"},
         {{"Arvendel.release"}, true, nullptr, false, "record of the installed release"},
         {{"docs", "Arvendel.release"}, false, "docs/Arvendel.release", false, nullptr},
+        // The installation's journal, staging area and backup alike.
+        {{"Arvendel.journal"}, false, nullptr, false, "Arvendel.journal under that name"},
+        {{"Arvendel.staging"}, true, nullptr, false, "Arvendel.staging under that name"},
+        {{"Arvendel.previous", "old.dll"}, false, nullptr, false,
+         "Arvendel.previous under that name"},
+        {{"docs", "Arvendel.previous"}, true, "docs/Arvendel.previous/", false, nullptr},
     };
     for (const Case& test : cases) {
         const TreeItem item = Item(test.components, test.folder);
