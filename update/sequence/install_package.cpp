@@ -197,8 +197,9 @@ bool InstallPackage(UpdateJob* job, std::string_view packageKey, window::Failure
         if (reason != nullptr) {
             const std::optional<window::FailureCause> kind = CauseOf(error.Kind());
             if (kind && cause != window::FailureCause::OlderRelease) {
-                *reason = ReasonAt(*kind, error.what(),
-                                   !error.File().empty() ? error.File() : entryName);
+                // The entry's own name while it is staged; the file that
+                // could not be moved while the staged ones are put in place.
+                *reason = ReasonAt(*kind, error.what(), !entryName.empty() ? entryName : error.File());
             } else {
                 *reason = DescribedFailure(error, cause, entryName, older);
             }
