@@ -233,8 +233,14 @@ void BM_UnzipOq(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path folder = FreshFolder("unzipped");
-        const std::string command =
+        // With state.range(0) 1, followed by one flush of the volume (sync
+        // -f), as durable as the installation's staged files before their
+        // commit.
+        std::string command =
             "unzip -oq '" + packages.large.string() + "' -d '" + folder.string() + "'";
+        if (state.range(0) == 1) {
+            command += " && sync -f '" + folder.string() + "'";
+        }
         state.ResumeTiming();
         if (std::system(command.c_str()) != 0) {
             state.SkipWithError("unzip failed");
@@ -280,7 +286,13 @@ BENCHMARK(BM_InstallPackageOverPrevious)
     ->Iterations(1)
     ->Repetitions(5)
     ->UseRealTime();
-BENCHMARK(BM_UnzipOq)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)->UseRealTime();
+BENCHMARK(BM_UnzipOq)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->UseRealTime();
 BENCHMARK(BM_PeakMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

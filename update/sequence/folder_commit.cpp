@@ -14,8 +14,9 @@ namespace {
 
 // Held from a commit's journal to its end, and by a recovery.
 std::mutex& CommitMutex() {
-    static std::mutex mutex;
-    return mutex;
+    // Never destroyed: HoldCommits keeps it locked until the process ends.
+    static std::mutex* const mutex = new std::mutex;
+    return *mutex;
 }
 
 constexpr std::string_view kPlanHeader = "Arvendel commit 1";

@@ -38,15 +38,16 @@ class Win32InstallTest : public testing::Test {
     std::filesystem::path program() const { return root_.path() / "program"; }
 
     // Nothing is installed, the busy file and the package are unchanged,
-    // nothing else is left behind.
-    void ExpectFailedAtTheBusyFile(HANDLE held = INVALID_HANDLE_VALUE) {
+    // nothing else is left behind; the reason names the cause and the file.
+    void ExpectFailedAtTheBusyFile(window::FailureCause cause,
+                                   HANDLE held = INVALID_HANDLE_VALUE) {
         window::FailureReason reason;
         EXPECT_FALSE(InstallPackage(&job_, PublisherKeyHex(), &reason));
         if (held != INVALID_HANDLE_VALUE) {
             CloseHandle(held);
         }
         EXPECT_THAT(reason.detail, testing::HasSubstr("busy.dll"));
-        EXPECT_EQ(reason.cause, window::FailureCause::WriteFailed);
+        EXPECT_EQ(reason.cause, cause);
         EXPECT_EQ(reason.file, "busy.dll");
         EXPECT_EQ(
             recorder_.Operations(),
@@ -68,13 +69,13 @@ TEST_F(Win32InstallTest, FileInUseFailsItsEntry) {
     HANDLE held = CreateFileA((program() / "busy.dll").string().c_str(), GENERIC_READ, 0, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    ExpectFailedAtTheBusyFile(held);
+    ExpectFailedAtTheBusyFile(window::FailureCause::FileInUse, held);
 }
 
 TEST_F(Win32InstallTest, ReadOnlyFileFailsItsEntry) {
     const std::string busy = (program() / "busy.dll").string();
     ASSERT_TRUE(SetFileAttributesA(busy.c_str(), FILE_ATTRIBUTE_READONLY));
-    ExpectFailedAtTheBusyFile();
+    ExpectFailedAtTheBusyFile(window::FailureCause::AccessDenied);
     EXPECT_NE(GetFileAttributesA(busy.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
     SetFileAttributesA(busy.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
