@@ -1,6 +1,7 @@
 #include "run_update.h"
 
 #include <cstdint>
+#include <string>
 
 #include "download_package.h"
 #include "install_package.h"
@@ -18,10 +19,27 @@ UpdateEnvironment ProductionUpdateEnvironment(const transfer::TransferPorts& tra
     return environment;
 }
 
+namespace {
+
+void Note(const UpdateEnvironment& environment, const std::string& line) {
+    if (environment.log != nullptr) {
+        environment.log->Note(line);
+    }
+}
+
+}  // namespace
+
 unsigned RunUpdate(UpdateJob* job, const UpdateEnvironment& environment) {
+    Note(environment, "package address: " + environment.packageUrl);
     std::int32_t status = 0;
     if (!DownloadPackage(job, environment, &status)) {
         return 0;
+    }
+    if (status >= 400) {
+        Note(environment, "the server answered " + std::to_string(status) +
+                              "; the package file was left as it was");
+    } else if (status < 0) {
+        Note(environment, "the download failed on this machine");
     }
     window::FailureReason reason;
     if (!InstallPackage(job, environment.packageKey, &reason)) {
@@ -30,11 +48,14 @@ unsigned RunUpdate(UpdateJob* job, const UpdateEnvironment& environment) {
             reason.cause = window::FailureCause::ServerStatus;
             reason.status = status;
         }
+        Note(environment, "failed: " + reason.detail);
         if (job->statusBar != nullptr) {
             job->statusBar->ShowFailure(reason);
         }
         return 0;
     }
+    Note(environment, status >= 400 ? "installed the package left by an earlier run; the update succeeded"
+                                    : "installed; the update succeeded");
     if (job->statusBar != nullptr) {
         job->statusBar->Hide();
     }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "update_job.h"
+#include "update_log.h"
 
 namespace arvendel::transfer {
 struct TransferPorts;
@@ -25,6 +26,9 @@ struct UpdateEnvironment {
     std::string packageKey;
     // The user's temporary folder, ending in the platform's separator.
     std::string temporaryFolder;
+    // Borrowed; may be null. The run notes its address, the download's
+    // outcome and how the installation ended.
+    UpdateLog* log = nullptr;
 };
 
 // The build's package address and key, the platform's temporary folder, and

@@ -3,12 +3,14 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "download_url.h"
 #include "folder_commit.h"
 #include "launch_options.h"
+#include "logged_run.h"
 #include "program_folder.h"
 #include "restore_previous.h"
 #include "run_update.h"
@@ -41,15 +43,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     std::atomic<bool> installed{false};
     app::win32::Win32AppPlatform platform(instance, [&messages, &installed,
                                                      &options](sequence::UpdateJob* job) {
-        const transfer::TransferPorts ports = transfer::PlatformTransferPorts(messages);
-        sequence::UpdateEnvironment environment = sequence::ProductionUpdateEnvironment(ports);
 #ifdef ARVENDEL_E2E_TEST_BUILD
-        app::e2e::ApplyTestSettings(environment);
         app::e2e::LoggedStatusText logged(job->statusText);
         job->statusText = &logged;
+        const auto adjust = [](sequence::UpdateEnvironment& environment) {
+            app::e2e::ApplyTestSettings(environment);
+        };
+#else
+        const std::function<void(sequence::UpdateEnvironment&)> adjust;
 #endif
         installed = (options.restorePrevious ? sequence::RunRestorePrevious(job)
-                                             : sequence::RunUpdate(job, environment)) == 1;
+                                             : app::RunLoggedUpdate(job, messages, adjust)) == 1;
     });
     app::UpdateApp update(platform, [] { sequence::HoldCommits(); });
     update.InitInstance();

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "download_url.h"
 #include "folder_commit.h"
 #include "launch_options.h"
+#include "logged_run.h"
 #include "program_folder.h"
 #include "restore_previous.h"
 #include "run_update.h"
@@ -36,16 +38,18 @@ class UpdateWxApp : public wxApp {
         std::atomic<bool> installed{false};
         app::wxui::WxAppPlatform platform([&platformPointer,
                                            &installed](sequence::UpdateJob* job) {
-            const transfer::TransferPorts ports =
-                transfer::PlatformTransferPorts(platformPointer->messages());
-            sequence::UpdateEnvironment environment = sequence::ProductionUpdateEnvironment(ports);
 #ifdef ARVENDEL_E2E_TEST_BUILD
-            app::e2e::ApplyTestSettings(environment);
             app::e2e::LoggedStatusText logged(job->statusText);
             job->statusText = &logged;
+            const auto adjust = [](sequence::UpdateEnvironment& environment) {
+                app::e2e::ApplyTestSettings(environment);
+            };
+#else
+            const std::function<void(sequence::UpdateEnvironment&)> adjust;
 #endif
             installed = (restorePrevious ? sequence::RunRestorePrevious(job)
-                                         : sequence::RunUpdate(job, environment)) == 1;
+                                         : app::RunLoggedUpdate(job, platformPointer->messages(),
+                                                                adjust)) == 1;
         });
         platformPointer = &platform;
         app::UpdateApp update(platform, [] { sequence::HoldCommits(); });

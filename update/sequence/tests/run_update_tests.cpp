@@ -13,6 +13,7 @@
 #include "http_test_server.h"
 #include "run_update.h"
 #include "file_layer.h"
+#include "update_log.h"
 #include "test_packages.h"
 #include "window_recorder.h"
 #include "zip_test_writer.h"
@@ -251,6 +252,57 @@ TEST_F(RunUpdateTest, EachFailureEndsWithItsReasonAcrossTheStatusBar) {
         ASSERT_GE(operations.size(), 2u);
         EXPECT_EQ(operations[operations.size() - 2], kFailed);
         EXPECT_EQ(operations.back(), testCase.failure);
+    }
+}
+
+// The log's lines, kept in memory.
+class MemoryLogFile : public LogFile {
+  public:
+    explicit MemoryLogFile(std::vector<std::string>& lines) : lines_(lines) {}
+    void Write(std::string_view text) override {
+        // Each line after its time ("2026-12-19 16:40:01 ", 20 characters).
+        lines_.emplace_back(text.substr(20, text.size() - 21));
+    }
+
+  private:
+    std::vector<std::string>& lines_;
+};
+
+TEST_F(RunUpdateTest, TheLogNotesTheAddressTheServersAnswerAndTheEnd) {
+    const std::string signedPackage =
+        Signed(testsupport::ZipTestWriter().AddFile("left.txt", "over").Build());
+    struct Case {
+        std::string name;
+        std::string status;
+        std::string body;
+        bool leftOver;
+        std::vector<std::string> notes;
+    };
+    const std::string address = "package address: " + server_.Url("/download.php?id=1");
+    const std::vector<Case> cases{
+        {"Installed", "HTTP/1.0 200 OK", signedPackage, false,
+         {address, "installed; the update succeeded"}},
+        // A 4xx, and the package an earlier run left is installed: a
+        // success, and the log says whose package it was.
+        {"LeftOverAfter404", "HTTP/1.0 404 Not Found", "gone", true,
+         {address, "the server answered 404; the package file was left as it was",
+          "installed the package left by an earlier run; the update succeeded"}},
+        {"NothingAfter404", "HTTP/1.0 404 Not Found", "gone", false,
+         {address, "the server answered 404; the package file was left as it was",
+          "failed: there is no package at " + environment_.temporaryFolder + "Arvendel.zip"}},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        std::filesystem::remove(package());
+        if (testCase.leftOver) {
+            WriteBytes(package(), signedPackage);
+        }
+        std::vector<std::string> lines;
+        UpdateLog log(std::make_unique<MemoryLogFile>(lines));
+        environment_.log = &log;
+        Serve(testCase.status, testCase.body);
+        RunUpdate(&job_, environment_);
+        EXPECT_EQ(lines, testCase.notes);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "open_error_text.h"
 #include "package_error.h"
 #include "secret_key_file.h"
+#include "user_only_security.h"
 #include "wide_text.h"
 #include "win32_error.h"
 
@@ -18,61 +19,7 @@ namespace {
 using sequence::PackageError;
 using sequence::SystemErrorText;
 using sequence::UniqueHandle;
-
-// The user's SID from the process token; PackageError when it cannot be had.
-std::vector<unsigned char> CurrentUserSid() {
-    HANDLE rawToken = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &rawToken)) {
-        throw PackageError("cannot find out who the user is: " + SystemErrorText(GetLastError()));
-    }
-    UniqueHandle token(rawToken);
-    DWORD size = 0;
-    GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
-    std::vector<unsigned char> information(size);
-    if (size == 0 ||
-        !GetTokenInformation(token.Get(), TokenUser, information.data(), size, &size)) {
-        throw PackageError("cannot find out who the user is: " + SystemErrorText(GetLastError()));
-    }
-    const PSID sid = reinterpret_cast<const TOKEN_USER*>(information.data())->User.Sid;
-    std::vector<unsigned char> copy(GetLengthSid(sid));
-    CopySid(static_cast<DWORD>(copy.size()), copy.data(), sid);
-    return copy;
-}
-
-// A security descriptor whose access list grants the user full access and
-// nobody else anything. It is protected, so nothing is inherited from the
-// folder: a key file in a shared folder stays the user's alone.
-class UserOnlySecurity {
-  public:
-    UserOnlySecurity() : sid_(CurrentUserSid()) {
-        const DWORD aclSize = static_cast<DWORD>(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) +
-                                                 sid_.size() - sizeof(DWORD));
-        acl_.resize(aclSize);
-        auto* acl = reinterpret_cast<PACL>(acl_.data());
-        if (!InitializeAcl(acl, aclSize, ACL_REVISION) ||
-            !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid_.data()) ||
-            !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
-            !SetSecurityDescriptorOwner(&descriptor_, sid_.data(), FALSE) ||
-            !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
-            !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
-            throw PackageError("cannot make an access list for the key file: " +
-                               SystemErrorText(GetLastError()));
-        }
-        attributes_.nLength = sizeof attributes_;
-        attributes_.lpSecurityDescriptor = &descriptor_;
-        attributes_.bInheritHandle = FALSE;
-    }
-    UserOnlySecurity(const UserOnlySecurity&) = delete;
-    UserOnlySecurity& operator=(const UserOnlySecurity&) = delete;
-
-    SECURITY_ATTRIBUTES* Attributes() { return &attributes_; }
-
-  private:
-    std::vector<unsigned char> sid_;
-    std::vector<unsigned char> acl_;
-    SECURITY_DESCRIPTOR descriptor_{};
-    SECURITY_ATTRIBUTES attributes_{};
-};
+using sequence::UserOnlySecurity;
 
 }  // namespace
 

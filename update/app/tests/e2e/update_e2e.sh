@@ -73,7 +73,8 @@ newCase() {
   printf 'old readme\n' > "$dir/program/readme.txt"
   printf 'keep me\n' > "$dir/program/keep.txt"
   packageFile="${temporaryFolder:-$dir/tmp}/Arvendel.zip"
-  rm -f "$packageFile"
+  logFile="${temporaryFolder:-$dir/tmp}/Arvendel-Update.log"
+  rm -f "$packageFile" "$logFile"
   echo "--- $case"
 }
 
@@ -160,6 +161,17 @@ pressKey() {  # pressKey WINDOW_NAME KEY
 }
 
 statusLogHas() { grep -qxF "$1" "$dir/status.log" 2>/dev/null; }
+# logHas LINE: the run's log holds LINE after its time.
+logHas() {
+  tr -d '\r' <"$logFile" 2>/dev/null | sed -E 's/^[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} //' |
+    grep -qxF -- "$1"
+}
+checkLog() {  # checkLog LINE...: the log holds every LINE
+  local line
+  for line in "$@"; do
+    check 'logHas "$line"' "the log lacks '$line': $(cat "$logFile" 2>/dev/null)"
+  done
+}
 record() { cat "$dir/program/Arvendel.release" 2>/dev/null; }
 installed() { [ "$(cat "$dir/program/readme.txt")" = "new readme" ] && [ -f "$dir/program/data/notes.txt" ]; }
 unchanged() { [ "$(cat "$dir/program/readme.txt")" = "old readme" ] && [ ! -e "$dir/program/data" ]; }
@@ -192,6 +204,9 @@ check 'statusLogHas "Downloading Arvendel.zip..." && statusLogHas "Installing Ar
 check 'grep -q "GET /download.php?id=1" "$dir/server.log"' "package not requested"
 closeAndCheckHost
 checkExit 0
+checkLog "Downloading Arvendel.zip..." "Installing Arvendel..." "$done_text" \
+  "installed; the update succeeded"
+[ -z "$runner" ] && check '[ "$(stat -c %a "$logFile")" = 600 ]' "the log is readable by others"
 
 # Back to the version before, then the same release again: declined.
 newCase restore-previous
@@ -237,6 +252,7 @@ check 'unchanged' "files changed by a package with a bad signature"
 check '[ -e "$packageFile" ]' "package not kept"
 closeAndCheckHost
 checkExit 1
+checkLog "$failed_text" "reason: The package is not signed with this program's key."
 
 newCase not-found
 serve ""
@@ -247,6 +263,7 @@ check 'unchanged' "files changed after a 404"
 check 'grep -q "\" 404 " "$dir/server.log"' "server did not answer 404"
 closeAndCheckHost
 checkExit 1
+checkLog "reason: The server answered 404 (Not Found)."
 
 # A package that an earlier run left behind, older than the installed release:
 # refused and deleted, so that no later run tries it again.
@@ -261,6 +278,7 @@ check '[ "$(record)" = "2.0.0.0" ]' "the record changed to '$(record)'"
 check '[ ! -e "$packageFile" ]' "the older package was kept"
 closeAndCheckHost
 checkExit 1
+checkLog "reason: Release 1.9.9.0 is older than the installed 2.0.0.0."
 
 newCase no-server
 noServer
@@ -272,6 +290,8 @@ waitFor 30 'statusLogHas "$failed_text"' || fail "no failure text after the mess
 check 'unchanged' "files changed without a server"
 closeAndCheckHost
 checkExit 1
+checkLog "reason: No package arrived from the update server."
+check 'tr -d "\r" <"$logFile" | grep -q "network failure: ."' "the log lacks the network failure"
 
 newCase closed-at-once
 serve "$work/package.zip"
@@ -323,7 +343,7 @@ else
 fi
 sleep 0.5
 check '[ ! -e "$dir/program/host-started" ]' "the host was started"
-check '[ ! -e "$packageFile" ]' "a package in the temporary folder"
+check '[ ! -e "$packageFile" ] && [ ! -e "$logFile" ]' "a package or a log in the temporary folder"
 # Wine keeps files of its own in TMPDIR; the program's temporary folder is
 # checked above.
 [ -z "$runner" ] && check '[ -z "$(ls -A "$dir/tmp")" ]' "the temporary folder was touched: $(ls -A "$dir/tmp")"
