@@ -24,6 +24,7 @@ arvendel_ship(tools package-sign sitehost)
 install(TARGETS plugin_sdk FILE_SET HEADERS DESTINATION sdk/include)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${ARVENDEL_GENERATED_DIR}/build-info.txt DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/publishing.md DESTINATION docs)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/sitehost.md DESTINATION docs)
 
 # One archive per build, named after the release's version and the target,
 # holding the single folder Arvendel-Companions-<version>/.

@@ -1,4 +1,4 @@
-// Linux platform code: page mapping and protection with mmap and mprotect.
+// POSIX platform code: page mapping and protection with mmap and mprotect.
 #include <sys/mman.h>
 #include <unistd.h>
 
