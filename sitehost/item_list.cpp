@@ -1,14 +1,13 @@
 #include "item_list.h"
 
-#include "line_break.h"
-#include "list_rule.h"
+#include "lyrics_plugin_abi.h"
 
 namespace arvendel::sitehost {
 
 std::vector<std::string> SplitItemList(std::string_view list) {
     std::vector<std::string> entries;
     while (!list.empty()) {
-        const std::size_t end = list.find(plugins::kItemSeparator);
+        const std::size_t end = list.find(PLUGIN_ITEM_SEPARATOR);
         entries.emplace_back(list.substr(0, end));
         list = end == std::string_view::npos ? std::string_view{} : list.substr(end + 1);
     }
@@ -35,7 +34,7 @@ std::vector<CoverRecord> ReadCoverList(std::string_view list) {
 }
 
 std::string LyricsLines(std::string_view lyrics) {
-    using plugins::kParagraphToken;
+    constexpr std::string_view kParagraphToken = LYRICS_PARAGRAPH_TOKEN;
     std::string lines;
     std::size_t position = 0;
     for (std::size_t token = lyrics.find(kParagraphToken); token != std::string_view::npos;

@@ -1,17 +1,21 @@
 #include "plugin_calls.h"
 
+#include "cover_plugin_abi.h"
 #include "exit_status.h"
 #include "guarded_output.h"
-#include "output_bounds.h"
+#include "lyrics_plugin_abi.h"
 
 namespace arvendel::sitehost {
 
 namespace {
 
-// The four request outputs of one call, guarded.
+// The four request outputs of one call, guarded. Every room is the bound that
+// the plug-in interface gives for the export.
 struct RequestOutputs {
     RequestOutputs(std::uint64_t urlRoom, std::uint64_t headersRoom)
-        : url("url", urlRoom), headers("headers", headersRoom), body("body", bounds::kEmptyText) {}
+        : url("url", urlRoom),
+          headers("headers", headersRoom),
+          body("body", PLUGIN_EMPTY_TEXT_SIZE) {}
 
     SiteRequest Take(std::string_view exportName) const {
         SiteRequest request;
@@ -19,7 +23,7 @@ struct RequestOutputs {
         request.verb = verb.Take(exportName);
         request.headers = headers.Take(exportName);
         request.body = body.Take(exportName);
-        if (request.verb < 0 || request.verb > 6) {
+        if (HttpVerbMethod(request.verb) == nullptr) {
             throw HostFailure(kExitPlugin, "the plug-in misbehaved: " + std::string(exportName) +
                                                " gave verb " + std::to_string(request.verb) +
                                                ", which names no method");
@@ -42,7 +46,8 @@ std::string Text(std::string_view text) {
 
 SiteRequest PluginCalls::GetLyricsRequest(const LyricsExports& exports, std::string_view title,
                                           std::string_view artist) const {
-    RequestOutputs out(bounds::LyricsRequestUrl(host_.size(), title, artist), bounds::kEmptyText);
+    RequestOutputs out(LYRICS_REQUEST_URL_SIZE(host_.size(), title.size(), artist.size()),
+                       PLUGIN_EMPTY_TEXT_SIZE);
     exports.getLyricsRequest(Text(title).c_str(), Text(artist).c_str(), out.url.data(),
                              out.verb.data(), out.headers.data(), out.body.data());
     return out.Take("GetLyricsRequest");
@@ -50,10 +55,10 @@ SiteRequest PluginCalls::GetLyricsRequest(const LyricsExports& exports, std::str
 
 LyricsPage PluginCalls::GetLyrics(const LyricsExports& exports, const std::string& page,
                                   bool allowList) const {
-    const std::uint64_t fieldRoom = bounds::LyricsField(page);
+    const std::uint64_t fieldRoom = LYRICS_FIELD_SIZE(page.size());
     GuardedText artist("artist", fieldRoom), album("album", fieldRoom), title("title", fieldRoom),
         lyrics("lyrics", fieldRoom);
-    RequestOutputs out(bounds::LyricsUrl(page, host_.size()), bounds::kEmptyText);
+    RequestOutputs out(LyricsUrlSize(page.c_str(), host_.size()), PLUGIN_EMPTY_TEXT_SIZE);
     LyricsPage result;
     result.found = exports.getLyrics(page.c_str(), artist.data(), album.data(), title.data(),
                                      lyrics.data(), out.url.data(), allowList ? 1 : 0,
@@ -68,21 +73,21 @@ LyricsPage PluginCalls::GetLyrics(const LyricsExports& exports, const std::strin
 }
 
 SiteRequest PluginCalls::Login(const CoverExports& exports) const {
-    RequestOutputs out(bounds::kEmptyText, bounds::kEmptyText);
+    RequestOutputs out(PLUGIN_EMPTY_TEXT_SIZE, PLUGIN_EMPTY_TEXT_SIZE);
     exports.login(out.url.data(), out.verb.data(), out.headers.data(), out.body.data());
     return out.Take("Login");
 }
 
 SiteRequest PluginCalls::Logout(const CoverExports& exports) const {
-    RequestOutputs out(bounds::kEmptyText, bounds::kEmptyText);
+    RequestOutputs out(PLUGIN_EMPTY_TEXT_SIZE, PLUGIN_EMPTY_TEXT_SIZE);
     exports.logout(nullptr, out.url.data(), out.verb.data(), out.headers.data(), out.body.data());
     return out.Take("Logout");
 }
 
 SiteRequest PluginCalls::GetListCoversRequest(const CoverExports& exports,
                                               std::string_view letter) const {
-    RequestOutputs out(bounds::ListCoversRequestUrl(host_.size()),
-                       bounds::ListCoversRequestHeaders(host_.size()));
+    RequestOutputs out(GET_LIST_COVERS_REQUEST_URL_SIZE(host_.size()),
+                       GET_LIST_COVERS_REQUEST_HEADERS_SIZE(host_.size()));
     exports.getListCoversRequest(Text(letter).c_str(), nullptr, out.url.data(), out.verb.data(),
                                  out.headers.data(), out.body.data());
     return out.Take("GetListCoversRequest");
@@ -90,8 +95,8 @@ SiteRequest PluginCalls::GetListCoversRequest(const CoverExports& exports,
 
 SiteRequest PluginCalls::GetSearchCoversRequest(const CoverExports& exports,
                                                 std::string_view searchText) const {
-    RequestOutputs out(bounds::SearchCoversRequestUrl(host_.size(), searchText),
-                       bounds::SearchCoversRequestHeaders(host_.size()));
+    RequestOutputs out(GET_SEARCH_COVERS_REQUEST_URL_SIZE(host_.size(), searchText.size()),
+                       GET_SEARCH_COVERS_REQUEST_HEADERS_SIZE(host_.size()));
     exports.getSearchCoversRequest(Text(searchText).c_str(), nullptr, out.url.data(),
                                    out.verb.data(), out.headers.data(), out.body.data());
     return out.Take("GetSearchCoversRequest");
@@ -99,7 +104,8 @@ SiteRequest PluginCalls::GetSearchCoversRequest(const CoverExports& exports,
 
 SiteRequest PluginCalls::GetImageRequest(const CoverExports& exports,
                                          std::string_view coverId) const {
-    RequestOutputs out(bounds::ImageRequestUrl(host_.size(), coverId), bounds::kEmptyText);
+    RequestOutputs out(GET_IMAGE_REQUEST_URL_SIZE(host_.size(), coverId.size()),
+                       PLUGIN_EMPTY_TEXT_SIZE);
     exports.getImageRequest(Text(coverId).c_str(), nullptr, nullptr, out.url.data(),
                             out.verb.data(), out.headers.data(), out.body.data());
     return out.Take("GetImageRequest");
@@ -107,8 +113,8 @@ SiteRequest PluginCalls::GetImageRequest(const CoverExports& exports,
 
 CoverPage PluginCalls::ListCovers(const CoverExports& exports, bool search, const std::string& page,
                                   std::string_view letter) const {
-    GuardedText coverList("coverList", bounds::CoverList(page));
-    RequestOutputs out(bounds::NextPageUrl(host_.size()), bounds::kEmptyText);
+    GuardedText coverList("coverList", LIST_COVERS_COVER_LIST_SIZE(page.size()));
+    RequestOutputs out(LIST_COVERS_URL_SIZE(host_.size()), PLUGIN_EMPTY_TEXT_SIZE);
     GuardedNumber auxValue("auxValue");
     const ListCoversFunction parse = search ? exports.searchCovers : exports.listCovers;
     CoverPage result;
@@ -122,7 +128,7 @@ CoverPage PluginCalls::ListCovers(const CoverExports& exports, bool search, cons
 }
 
 ImagePage PluginCalls::GetImageURL(const CoverExports& exports, const std::string& page) const {
-    RequestOutputs out(bounds::ImageUrl(page), bounds::kEmptyText);
+    RequestOutputs out(GET_IMAGE_URL_URL_SIZE(page.size()), PLUGIN_EMPTY_TEXT_SIZE);
     ImagePage result;
     result.found = exports.getImageURL(page.c_str(), out.url.data(), out.verb.data(),
                                        out.headers.data(), out.body.data());

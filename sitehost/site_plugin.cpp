@@ -54,7 +54,7 @@ const std::vector<std::string>& KindExports(PluginKind kind) {
 
 SitePlugin::SitePlugin(std::string path) : path_(std::move(path)) {
     std::string error;
-    library_ = LoadPluginLibrary(path_, error);
+    library_ = loader::LoadPluginLibrary(path_, error);
     if (!library_) {
         Refuse(path_, "cannot be loaded as a plug-in: " + error);
     }

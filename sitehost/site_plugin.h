@@ -72,7 +72,7 @@ class SitePlugin {
     void Require(PluginKind kind) const;
 
     std::string path_;
-    std::unique_ptr<PluginLibrary> library_;
+    std::unique_ptr<loader::PluginLibrary> library_;
     std::optional<PluginKind> kind_;
     std::string host_;
     std::int32_t version_ = 0;

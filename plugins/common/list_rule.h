@@ -5,17 +5,18 @@
 #include <cstddef>
 #include <string_view>
 
+#include "lyrics_plugin_abi.h"
 #include "text_scan.h"
 #include "text_writer.h"
 
 namespace plugins {
 
-inline constexpr char kItemSeparator = '\x01';
+inline constexpr char kItemSeparator = PLUGIN_ITEM_SEPARATOR;
 // Ends a link's target and its opening tag.
-inline constexpr Marker kTagClose = "\">";
+inline constexpr Marker kTagClose = LYRICS_LIST_TAG_CLOSE;
 // The next entry is searched this far after the beginning of the current one,
 // whatever the marker's length: a link that begins closer is passed over.
-inline constexpr std::size_t kEntryStep = 50;
+inline constexpr std::size_t kEntryStep = LYRICS_LIST_ENTRY_STEP;
 
 // One kind of link on a page and the address that each of them yields.
 struct LinkEntry {

@@ -1,10 +1,13 @@
 // The wsl_linnet site: its addresses and the markers of its pages.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "list_rule.h"
+#include "lyrics_plugin_abi.h"
 #include "plugin_hosts.h"
+#include "url_pattern.h"
 
 namespace linnet {
 
@@ -22,6 +25,12 @@ inline constexpr plugins::Marker kMatchMarker = "<td><a class=\"link\" href=\"se
 inline constexpr plugins::LinkEntry kMatchEntry{
     kMatchMarker, kMatchMarker.size() - std::string_view("search.html?id=").size(), kBaseAddress};
 static_assert(plugins::TargetStartsInMarker(kMatchEntry));
+
+// Within the bounds that the interface gives hosts.
+inline constexpr std::size_t kHostLength = std::string_view(kHost).size();
+static_assert(plugins::PatternFixedLength(kSearchPattern) + 1 <=
+              WSL_LINNET_REQUEST_URL_SIZE(kHostLength, 0, 0));
+static_assert(kBaseAddress.size() + 1 <= WSL_LINNET_LIST_ENTRY_EXTRA(kHostLength));
 
 inline constexpr plugins::Marker kArtistLink = "<a class=\"head\" href=\"search.html?band=";
 inline constexpr plugins::Marker kTitleStart = "</a>, &quot;";

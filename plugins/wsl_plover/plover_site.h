@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "list_rule.h"
+#include "lyrics_plugin_abi.h"
 #include "plugin_hosts.h"
+#include "url_pattern.h"
 
 namespace plover {
 
@@ -47,5 +49,12 @@ inline constexpr plugins::LinkEntry kNextPageEntry{
     kNextPageMarker, kNextPageMarker.size() - std::string_view("search").size(), kIndexAddress};
 static_assert(kSongEntry.targetOffset == 19 && plugins::TargetStartsInMarker(kSongEntry));
 static_assert(kNextPageEntry.targetOffset == 32 && plugins::TargetStartsInMarker(kNextPageEntry));
+
+// Within the bounds that the interface gives hosts.
+inline constexpr std::size_t kHostLength = std::string_view(kHost).size();
+static_assert(plugins::PatternFixedLength(kSearchPattern) + 1 <=
+              WSL_PLOVER_REQUEST_URL_SIZE(kHostLength, 0, 0));
+static_assert(kSongEntry.baseAddress.size() + 1 <= WSL_PLOVER_LIST_ENTRY_EXTRA(kHostLength));
+static_assert(kNextPageEntry.baseAddress.size() + 1 <= WSL_PLOVER_LIST_ENTRY_EXTRA(kHostLength));
 
 }  // namespace plover

@@ -1,5 +1,5 @@
 // The parts of sitehost in its own process: addresses, list texts, JSON
-// texts, the guarded outputs and the output bounds.
+// texts and the guarded outputs.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -12,7 +12,6 @@
 #include "item_list.h"
 #include "json_writer.h"
 #include "observed_http_client.h"
-#include "output_bounds.h"
 #include "terminal_progress.h"
 
 namespace arvendel::sitehost {
@@ -139,43 +138,6 @@ TEST(GuardedOutputTest, ReadsOnlyWhatWasKeptWithinItsRoom) {
     EXPECT_EQ(verb.Take("GetLyrics"), 1);
     verb.data()[1] = 0;
     EXPECT_THROW(verb.Take("GetLyrics"), HostFailure);
-}
-
-TEST(OutputBoundsTest, LyricsUrlRoomNeverExceedsTheBoundForAnyPage) {
-    const std::uint64_t host = 20;
-    struct Case {
-        const char* name;
-        std::string page;
-    };
-    const Case cases[] = {
-        {"empty", ""},
-        {"no tag close", std::string(10000, 'a')},
-        {"closes every 10 characters",
-         [] {
-             std::string page;
-             for (int i = 0; i < 1000; ++i) {
-                 page += "<a href=\">";
-             }
-             return page;
-         }()},
-        {"one close at the end", std::string(5000, 'a') + "\">"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::uint64_t entries = c.page.size() / 50 + 1;
-        const std::uint64_t anyPage = (entries + 1) * (c.page.size() + host + 19);
-        const std::uint64_t room = bounds::LyricsUrl(c.page, host);
-        EXPECT_LE(room, anyPage);
-        // Always room for every entry's address.
-        EXPECT_GE(room, (entries + 1) * (host + 19));
-    }
-    // Closes close together: about the page's length besides the entries.
-    std::string closed;
-    for (int i = 0; i < 1000; ++i) {
-        closed += "<a href=\">";
-    }
-    EXPECT_LE(bounds::LyricsUrl(closed, host),
-              2 * closed.size() + (closed.size() / 50 + 2) * (host + 19) + 1);
 }
 
 // A site that answers every request with a status line and then body bytes

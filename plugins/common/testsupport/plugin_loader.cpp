@@ -6,7 +6,7 @@ namespace plugins::testsupport {
 
 PluginLibrary::PluginLibrary(const std::string& path) : path_(path) {
     std::string error;
-    library_ = arvendel::sitehost::LoadPluginLibrary(path, error);
+    library_ = arvendel::loader::LoadPluginLibrary(path, error);
     if (!library_) {
         throw std::runtime_error("cannot load " + path + ": " + error);
     }

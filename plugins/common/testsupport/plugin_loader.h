@@ -11,7 +11,7 @@
 
 namespace plugins::testsupport {
 
-// The host's own loader (sitehost's), with failures as exceptions, as a test
+// The hosts' loader (plugins/loader), with failures as exceptions, as a test
 // wants them.
 class PluginLibrary {
   public:
@@ -36,7 +36,7 @@ class PluginLibrary {
 
   private:
     std::string path_;
-    std::unique_ptr<arvendel::sitehost::PluginLibrary> library_;
+    std::unique_ptr<arvendel::loader::PluginLibrary> library_;
 };
 
 // The library built at `builtPath`, or the one of the same file name in

@@ -11,7 +11,7 @@
 
 #include "plugin_library.h"
 
-namespace arvendel::sitehost {
+namespace arvendel::loader {
 
 namespace {
 
@@ -111,4 +111,4 @@ std::unique_ptr<PluginLibrary> LoadPluginLibrary(const std::string& path, std::s
     return std::make_unique<DlopenLibrary>(handle, file);
 }
 
-}  // namespace arvendel::sitehost
+}  // namespace arvendel::loader

@@ -8,7 +8,7 @@
 
 #include "plugin_library.h"
 
-namespace arvendel::sitehost {
+namespace arvendel::loader {
 
 namespace {
 
@@ -80,4 +80,4 @@ std::unique_ptr<PluginLibrary> LoadPluginLibrary(const std::string& path, std::s
     return std::make_unique<LoadedModule>(module);
 }
 
-}  // namespace arvendel::sitehost
+}  // namespace arvendel::loader

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace arvendel::sitehost {
+namespace arvendel::loader {
 
 class PluginLibrary {
   public:
@@ -27,4 +27,4 @@ class PluginLibrary {
 // `error`.
 std::unique_ptr<PluginLibrary> LoadPluginLibrary(const std::string& path, std::string& error);
 
-}  // namespace arvendel::sitehost
+}  // namespace arvendel::loader
