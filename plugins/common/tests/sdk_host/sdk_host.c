@@ -269,6 +269,10 @@ int main(int argc, char** argv) {
     LyricsPlugin(argv[1], argc - 4, pages, LinnetRequestUrlSize);
     LyricsPlugin(argv[2], argc - 4, pages, PloverRequestUrlSize);
     CoverPlugin(argv[3], argc - 4, pages);
+    for (i = 0; i < argc - 4; ++i) {
+        free(pages[i]);
+    }
+    free(pages);
     if (failures != 0) {
         fprintf(stderr, "sdk_host: %d failure(s)\n", failures);
         return 1;
