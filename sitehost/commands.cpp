@@ -2,12 +2,14 @@
 
 #include <memory>
 #include <optional>
+#include <sstream>
 
 #include "command_line.h"
 #include "exit_status.h"
 #include "json_writer.h"
 #include "lookups.h"
 #include "parse_command.h"
+#include "process_setup.h"
 #include "reports.h"
 
 namespace arvendel::sitehost {
@@ -125,28 +127,30 @@ ExitStatus Run::FoundStatus() const {
 }
 
 void Run::PrintText() {
+    std::ostringstream text;
     if (plugin_ && invocation_.command == Command::Info) {
-        PrintInfo(out_, *plugin_);
+        PrintInfo(text, *plugin_);
     }
     switch (invocation_.command) {
         case Command::Lyrics:
-            PrintLyrics(out_, lyrics_);
+            PrintLyrics(text, lyrics_);
             break;
         case Command::Covers:
         case Command::SearchCovers:
-            PrintCovers(out_, covers_);
+            PrintCovers(text, covers_);
             break;
         case Command::Image:
-            PrintImage(out_, image_);
+            PrintImage(text, image_);
             break;
         case Command::Parse:
             if (parse_) {
-                PrintParseResult(out_, *parse_);
+                PrintParseResult(text, *parse_);
             }
             break;
         default:
             break;
     }
+    out_ << TerminalText(text.str());
 }
 
 void Run::WriteJson(ExitStatus status) {

@@ -5,6 +5,7 @@
 
 #include "address_resolution.h"
 #include "exit_status.h"
+#include "process_setup.h"
 
 namespace arvendel::sitehost {
 
@@ -161,6 +162,7 @@ void LookUpImage(const CoverExports& exports, const PluginCalls& calls, SiteFetc
         throw HostFailure(kExitNetwork,
                           "the image could not be stored in " + file + ": " + error.message());
     }
+    GiveUsualPermissions(file);
     outcome.found = true;
     outcome.imageUrl = request.url;
     outcome.file = file;

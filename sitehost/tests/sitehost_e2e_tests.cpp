@@ -67,7 +67,9 @@ const std::string kLinnetSong =
     "lyrics:\n"
     "The night train runs\n"
     "over hills and sea\n"
-    "and Caf\xe9 lights\n"
+    "and Caf" +
+    std::string(kTextEAcute) +
+    " lights\n"
     "shine for me\n";
 
 const std::string kLinnetSearch =
@@ -268,6 +270,7 @@ TEST_F(SiteHostRun, ImageFromTheViewPageIntoTheFile) {
     EXPECT_EQ(text.out, file + ": " + std::to_string(image.size()) +
                             " bytes from http://" HERON_HOST "/scans/1001.jpg\n");
     EXPECT_EQ(ReadBytes(file), image);
+    EXPECT_TRUE(HasUsualPermissions(file));
     EXPECT_FALSE(fs::exists(file + ".part"));
     EXPECT_THAT(RequestLines(), ElementsAre("GET /view.php?uid=1001&category=audio HTTP/1.0",
                                             "GET /scans/1001.jpg HTTP/1.0"));
@@ -303,8 +306,9 @@ TEST_F(SiteHostRun, ParseRunsOneParserOnASavedResponse) {
     EXPECT_EQ(lyrics.exitStatus, 0) << lyrics.err;
     EXPECT_EQ(lyrics.out,
               "result: true\nartist: \"The Band\"\nalbum: \"Rails\"\ntitle: \"Night Train\"\n"
-              "lyrics: \"The night train runs\\\\par over hills and sea\\\\par and Caf\xe9 "
-              "lights\\\\par shine for me\"\nurl: \"\"\nverb: 1\nheaders: \"\"\nbody: \"\"\n");
+              "lyrics: \"The night train runs\\\\par over hills and sea\\\\par and Caf" +
+                  std::string(kTextEAcute) +
+                  " lights\\\\par shine for me\"\nurl: \"\"\nverb: 1\nheaders: \"\"\nbody: \"\"\n");
 
     const std::string listPage = Path("list.txt");
     WriteBytes(listPage, OkResponse(SavedPage("heron_list_2.html")));

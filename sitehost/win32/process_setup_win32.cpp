@@ -1,4 +1,5 @@
-// Windows platform code: the process's standard streams and error mode.
+// Windows platform code: the process's standard streams and error mode, its
+// text output and the files it writes.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -16,6 +17,13 @@ void PrepareProcess() {
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 }
+
+std::string TerminalText(std::string_view windows1252) {
+    // The sites' code page is the system's own here.
+    return std::string(windows1252);
+}
+
+void GiveUsualPermissions(const std::string&) {}
 
 bool StandardErrorIsTerminal() {
     DWORD mode = 0;

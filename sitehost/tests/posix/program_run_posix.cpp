@@ -1,9 +1,11 @@
 // Linux platform code: a child process with its output read through pipes.
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -34,6 +36,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
         close(outPipe[1]);
         close(errPipe[0]);
         close(errPipe[1]);
+        setenv("LC_ALL", "C.UTF-8", 1);
         execv(program.c_str(), argv.data());
         _exit(127);
     }
@@ -69,6 +72,18 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     waitpid(child, &status, 0);
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+extern const char kTextEAcute[] = "\xc3\xa9";
+
+bool HasUsualPermissions(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return false;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    return (status.st_mode & 0777) == (0666 & ~mask);
 }
 
 }  // namespace arvendel::sitehost::testing

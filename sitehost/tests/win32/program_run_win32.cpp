@@ -80,4 +80,11 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     return run;
 }
 
+extern const char kTextEAcute[] = "\xe9";
+
+bool HasUsualPermissions(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
 }  // namespace arvendel::sitehost::testing
