@@ -30,13 +30,13 @@ inline bool ReadField(std::string_view text, std::size_t& cursor,
                       TextWriter& field) noexcept {
     std::size_t fieldBegin = cursor;
     for (const Marker& marker : startMarkers) {
-        const std::size_t found = FindFrom(text, marker, fieldBegin);
+        const std::size_t found = FindMarker(text, marker, fieldBegin);
         if (found == kNotFound) {
             return false;
         }
         fieldBegin = found + marker.size();
     }
-    const std::size_t fieldEnd = FindFrom(text, endMarker, fieldBegin);
+    const std::size_t fieldEnd = FindMarker(text, endMarker, fieldBegin);
     if (fieldEnd == kNotFound) {
         return false;
     }

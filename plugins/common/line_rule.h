@@ -30,8 +30,8 @@ enum class LineEnding {
 inline void AppendLines(std::string_view text, std::size_t begin, std::size_t end,
                         LineEnding ending, TextWriter& lyrics) noexcept {
     std::size_t position = begin;
-    for (std::size_t lineBreak = FindStartingBefore(text, kLineBreak, position, end);
-         lineBreak != kNotFound; lineBreak = FindStartingBefore(text, kLineBreak, position, end)) {
+    for (std::size_t lineBreak = FindMarker(text, kLineBreak, position, end);
+         lineBreak != kNotFound; lineBreak = FindMarker(text, kLineBreak, position, end)) {
         lyrics.Append(Slice(text, position, lineBreak));
         if (ending == LineEnding::DropLastCharacter) {
             lyrics.DropLast();
@@ -47,7 +47,7 @@ inline void AppendLines(std::string_view text, std::size_t begin, std::size_t en
 // without one, kNotFound, and `lyrics` is left as it was.
 inline std::size_t AppendLinesUntil(std::string_view text, std::size_t begin, Marker endMarker,
                                     LineEnding ending, TextWriter& lyrics) noexcept {
-    const std::size_t end = FindFrom(text, endMarker, begin);
+    const std::size_t end = FindMarker(text, endMarker, begin);
     if (end != kNotFound) {
         AppendLines(text, begin, end, ending, lyrics);
     }

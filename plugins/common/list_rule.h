@@ -65,10 +65,10 @@ inline ListScan AppendLinkEntries(std::string_view text, std::size_t from, const
     // after a later one that begins before it: kept, it saves the search that
     // would otherwise read up to it again for every marker in between.
     std::size_t tagClose = kNotFound;
-    for (std::size_t begin = FindFrom(text, entry.marker, from); begin != kNotFound;
-         begin = FindFrom(text, entry.marker, begin + kEntryStep)) {
+    for (std::size_t begin = FindMarker(text, entry.marker, from); begin != kNotFound;
+         begin = FindMarker(text, entry.marker, begin + kEntryStep)) {
         if (tagClose == kNotFound || tagClose < begin) {
-            tagClose = FindFrom(text, kTagClose, begin);
+            tagClose = FindMarker(text, kTagClose, begin);
             if (tagClose == kNotFound) {
                 break;
             }
@@ -89,11 +89,11 @@ inline ListScan AppendLinkEntries(std::string_view text, std::size_t from, const
 // missing.
 inline bool AppendFinalLinkEntry(std::string_view text, std::size_t from, const LinkEntry& entry,
                                  TextWriter& list) noexcept {
-    const std::size_t begin = FindFrom(text, entry.marker, from);
+    const std::size_t begin = FindMarker(text, entry.marker, from);
     if (begin == kNotFound) {
         return false;
     }
-    const std::size_t tagClose = FindFrom(text, kTagClose, begin);
+    const std::size_t tagClose = FindMarker(text, kTagClose, begin);
     if (tagClose == kNotFound) {
         return false;
     }

@@ -10,7 +10,7 @@ namespace heron {
 
 namespace {
 
-using plugins::FindStartingBefore;
+using plugins::FindMarker;
 using plugins::kItemSeparator;
 using plugins::kNotFound;
 using plugins::Slice;
@@ -21,11 +21,11 @@ using plugins::TextWriter;
 // that quote; a marker too near the start of the page, or without "page" in
 // that stretch, leads nowhere.
 void WriteNextPage(std::string_view page, std::string_view host, const char* letter, char* url) {
-    const std::size_t quote = plugins::FindFrom(page, kNextPageMarker, 0);
+    const std::size_t quote = plugins::FindMarker(page, kNextPageMarker, 0);
     if (quote == kNotFound || quote < kPageNumberWindow) {
         return;
     }
-    const std::size_t key = FindStartingBefore(page, kPageWord, quote - kPageNumberWindow, quote);
+    const std::size_t key = FindMarker(page, kPageWord, quote - kPageNumberWindow, quote);
     // "page" directly before the quote has no "=" and no number after it.
     if (key == kNotFound || key + kPageNumberSkip > quote) {
         return;
@@ -40,8 +40,8 @@ void WriteNextPage(std::string_view page, std::string_view host, const char* let
 // and its tail right after it.
 std::size_t FindViewLink(std::string_view page, const ViewLink& link, std::size_t from,
                          std::size_t limit) {
-    for (std::size_t at = FindStartingBefore(page, ViewLink::kHead, from, limit); at != kNotFound;
-         at = FindStartingBefore(page, ViewLink::kHead, at + 1, limit)) {
+    for (std::size_t at = FindMarker(page, ViewLink::kHead, from, limit); at != kNotFound;
+         at = FindMarker(page, ViewLink::kHead, at + 1, limit)) {
         const std::string_view rest = Slice(page, at + ViewLink::kHead.size(), at + link.size);
         if (rest.size() == link.host.size() + ViewLink::kTail.size() &&
             rest.starts_with(link.host) && rest.ends_with(ViewLink::kTail)) {
@@ -57,11 +57,11 @@ std::size_t FindViewLink(std::string_view page, const ViewLink& link, std::size_
 // the list.
 bool ReadCover(std::string_view page, const ViewLink& link, std::size_t table, std::size_t end,
                TextWriter& out) {
-    const std::size_t title = FindStartingBefore(page, kTitleStart, table, end);
+    const std::size_t title = FindMarker(page, kTitleStart, table, end);
     if (title == kNotFound) {
         return false;
     }
-    const std::size_t titleEnd = FindStartingBefore(page, kTitleEnd, title, end);
+    const std::size_t titleEnd = FindMarker(page, kTitleEnd, title, end);
     if (titleEnd == kNotFound) {
         return false;
     }
@@ -74,15 +74,15 @@ bool ReadCover(std::string_view page, const ViewLink& link, std::size_t table, s
     out.Append(kItemSeparator);
 
     // The scan cell must begin before the cover's table ends.
-    const std::size_t tableEnd = FindStartingBefore(page, kTableEnd, title, end);
+    const std::size_t tableEnd = FindMarker(page, kTableEnd, title, end);
     if (tableEnd == kNotFound) {
         return false;
     }
-    const std::size_t cell = FindStartingBefore(page, kScanCell, title + 1, tableEnd);
+    const std::size_t cell = FindMarker(page, kScanCell, title + 1, tableEnd);
     if (cell == kNotFound) {
         return false;
     }
-    const std::size_t cellEnd = FindStartingBefore(page, kNextCell, cell, end);
+    const std::size_t cellEnd = FindMarker(page, kNextCell, cell, end);
     if (cellEnd == kNotFound) {
         return false;
     }
@@ -90,7 +90,7 @@ bool ReadCover(std::string_view page, const ViewLink& link, std::size_t table, s
     // links must stand in the order of the words.
     std::size_t from = cell;
     for (const plugins::Marker& word : kScanTypeWords) {
-        const std::size_t found = FindStartingBefore(page, word, from, cellEnd);
+        const std::size_t found = FindMarker(page, word, from, cellEnd);
         if (found != kNotFound) {
             // The link is looked for from a fixed distance before the word,
             // never from before the cover's table.
@@ -104,7 +104,7 @@ bool ReadCover(std::string_view page, const ViewLink& link, std::size_t table, s
                 // link); with "category" right at the id's start there is
                 // nothing to take.
                 const std::size_t id = at + link.idOffset;
-                const std::size_t key = FindStartingBefore(page, kCategoryWord, id, end);
+                const std::size_t key = FindMarker(page, kCategoryWord, id, end);
                 if (key != kNotFound && key > id) {
                     out.Append(Slice(page, id, key - 1));
                 }
@@ -121,9 +121,9 @@ bool ReadCover(std::string_view page, const ViewLink& link, std::size_t table, s
 void ReadCovers(std::string_view page, std::string_view host, char* coverList) {
     TextWriter out(coverList);
     const ViewLink link(host);
-    std::size_t table = plugins::FindFrom(page, kTableMarker, 1);
+    std::size_t table = plugins::FindMarker(page, kTableMarker, 1);
     while (table != kNotFound) {
-        const std::size_t next = plugins::FindFrom(page, kTableMarker, table + 1);
+        const std::size_t next = plugins::FindMarker(page, kTableMarker, table + 1);
         if (!ReadCover(page, link, table, next == kNotFound ? page.size() : next, out)) {
             return;
         }

@@ -11,7 +11,7 @@ namespace heron {
 bool ParseImageUrl(const char* page, char* url, std::int32_t* verb, char* headers, char* body) {
     plugins::ResetSiteRequest(url, verb, headers, body);
     const std::string_view text(page);
-    const std::size_t header = plugins::FindFrom(text, kEndHeader, 0);
+    const std::size_t header = plugins::FindMarker(text, kEndHeader, 0);
     if (header == plugins::kNotFound) {
         return false;
     }
@@ -21,7 +21,7 @@ bool ParseImageUrl(const char* page, char* url, std::int32_t* verb, char* header
     if (start > text.size()) {
         return false;
     }
-    const std::size_t quote = plugins::FindFrom(text, kQuote, start);
+    const std::size_t quote = plugins::FindMarker(text, kQuote, start);
     if (quote == plugins::kNotFound) {
         return false;
     }

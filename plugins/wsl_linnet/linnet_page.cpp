@@ -24,7 +24,7 @@ void ReadSongPage(std::string_view page, TextWriter& artist, TextWriter& album, 
     plugins::ReadField(page, cursor, {kTitleStart}, kTitleEnd, title);
     plugins::ReadField(page, cursor, {kAlbumLink, plugins::kTagClose}, kLinkEnd, album);
     // Lyrics without their end marker stay empty.
-    const std::size_t lyricsStart = plugins::FindFrom(page, kLyricsStart, cursor);
+    const std::size_t lyricsStart = plugins::FindMarker(page, kLyricsStart, cursor);
     if (lyricsStart != plugins::kNotFound) {
         plugins::AppendLinesUntil(page, lyricsStart + kLyricsStart.size(), kLyricsEnd,
                                   plugins::LineEnding::Keep, lyrics);
@@ -40,10 +40,10 @@ bool ReadLyricsPage(const char* page, char* artist, char* album, char* title, ch
     const std::string_view text(page);
 
     // Both markers count wherever they stand; "nothing found" comes first.
-    if (plugins::Contains(text, kNothingFound)) {
+    if (plugins::FindMarker(text, kNothingFound, 0) != plugins::kNotFound) {
         return false;
     }
-    if (plugins::Contains(text, kFirstListPage)) {
+    if (plugins::FindMarker(text, kFirstListPage, 0) != plugins::kNotFound) {
         if (allowList) {
             plugins::AppendLinkEntries(text, 0, kMatchEntry, out.url);
         }

@@ -20,7 +20,7 @@ using plugins::TextWriter;
 // its print page, a page of results is fetched as it is; any other target
 // yields nothing.
 void ReadRedirect(std::string_view page, TextWriter& url) {
-    const std::size_t location = plugins::FindFrom(page, kLocation, 0);
+    const std::size_t location = plugins::FindMarker(page, kLocation, 0);
     if (location == kNotFound) {
         return;
     }
@@ -28,7 +28,7 @@ void ReadRedirect(std::string_view page, TextWriter& url) {
     // The target line ends in CR LF: the character before the LF is left out.
     // A line without LF is cut off by the end of the page and taken for a
     // target of no known form.
-    const std::size_t lineFeed = plugins::FindFrom(page, kLineFeed, begin);
+    const std::size_t lineFeed = plugins::FindMarker(page, kLineFeed, begin);
     if (lineFeed == kNotFound) {
         return;
     }
@@ -49,7 +49,7 @@ void ReadRedirect(std::string_view page, TextWriter& url) {
 // Returns the parse result of a print page.
 bool ReadPrintPage(std::string_view page, TextWriter& artist, TextWriter& album, TextWriter& title,
                    TextWriter& lyrics) {
-    if (plugins::FindFrom(page, kHeadingStart, 0) == kNotFound) {
+    if (plugins::FindMarker(page, kHeadingStart, 0) == kNotFound) {
         return false;
     }
     // Each heading line that is missing leaves the cursor; the step past its
@@ -63,7 +63,7 @@ bool ReadPrintPage(std::string_view page, TextWriter& artist, TextWriter& album,
 
     // No lyrics is a page without them; lyrics without their end marker, a
     // page cut short.
-    const std::size_t lyricsStart = plugins::FindFrom(page, kLyricsStart, cursor);
+    const std::size_t lyricsStart = plugins::FindMarker(page, kLyricsStart, cursor);
     if (lyricsStart == kNotFound) {
         return true;
     }
@@ -88,14 +88,14 @@ bool ReadLyricsPage(const char* page, char* artist, char* album, char* title, ch
     const std::string_view text(page);
 
     // Both markers count wherever they stand; a redirect comes first.
-    if (plugins::Contains(text, kRedirect)) {
+    if (plugins::FindMarker(text, kRedirect, 0) != plugins::kNotFound) {
         ReadRedirect(text, out.url);
         return false;
     }
-    if (plugins::Contains(text, kPrintPage)) {
+    if (plugins::FindMarker(text, kPrintPage, 0) != plugins::kNotFound) {
         return ReadPrintPage(text, out.artist, out.album, out.title, out.lyrics);
     }
-    const std::size_t results = plugins::FindFrom(text, kSearchResults, 0);
+    const std::size_t results = plugins::FindMarker(text, kSearchResults, 0);
     if (results != plugins::kNotFound && allowList) {
         ReadSearchResults(text, results, out.url);
     }

@@ -11,13 +11,13 @@
 namespace plugins {
 namespace {
 
-TEST(FindStartingBeforeTest, MatchMayRunPastTheLimitButNotBeginThere) {
+TEST(FindMarkerLimitTest, MatchMayRunPastTheLimitButNotBeginThere) {
     const std::string_view text = "xxabcxx";
-    EXPECT_EQ(FindStartingBefore(text, "abc", 0, 3), 2u);
-    EXPECT_EQ(FindStartingBefore(text, "abc", 0, 2), kNotFound);
-    EXPECT_EQ(FindStartingBefore(text, "abc", 3, 7), kNotFound);
-    EXPECT_EQ(FindStartingBefore(text, "abc", 0, 100), 2u);
-    EXPECT_EQ(FindStartingBefore(text, "abc", 9, 100), kNotFound);
+    EXPECT_EQ(FindMarker(text, "abc", 0, 3), 2u);
+    EXPECT_EQ(FindMarker(text, "abc", 0, 2), kNotFound);
+    EXPECT_EQ(FindMarker(text, "abc", 3, 7), kNotFound);
+    EXPECT_EQ(FindMarker(text, "abc", 0, 100), 2u);
+    EXPECT_EQ(FindMarker(text, "abc", 9, 100), kNotFound);
 }
 
 TEST(AdvanceTest, StopsAtTheEndOfTheText) {
@@ -27,7 +27,7 @@ TEST(AdvanceTest, StopsAtTheEndOfTheText) {
     EXPECT_EQ(Advance(text, 7, 4), 10u);
     EXPECT_EQ(Advance(text, 10, 4), 10u);
     EXPECT_EQ(Advance(text, 12, 4), 10u);
-    EXPECT_EQ(FindFrom(text, "9", Advance(text, 9, 4)), kNotFound);
+    EXPECT_EQ(FindMarker(text, "9", Advance(text, 9, 4)), kNotFound);
 }
 
 struct FieldCase {
