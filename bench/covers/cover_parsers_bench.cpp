@@ -44,8 +44,8 @@ void BM_ListCovers(benchmark::State& state) {
     std::vector<char> coverList(fixture.page.size() + 1);
     char url[512], headers[8], body[8];
     std::int32_t verb = 0, auxValue = 0;
-    heron::ParseCoverList(HERON_HOST, fixture.page.c_str(), "a", coverList.data(), url, &verb,
-                          headers, body, &auxValue);
+    heron::ParseCoverList<HERON_HOST>(fixture.page.c_str(), "a", coverList.data(), url, &verb,
+                                      headers, body, &auxValue);
     std::size_t separators = 0;
     for (const char* at = coverList.data(); *at != '\0'; ++at) {
         separators += *at == '\x01';
@@ -55,9 +55,8 @@ void BM_ListCovers(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(heron::ParseCoverList(HERON_HOST, fixture.page.c_str(), "a",
-                                                       coverList.data(), url, &verb, headers, body,
-                                                       &auxValue));
+        benchmark::DoNotOptimize(heron::ParseCoverList<HERON_HOST>(
+            fixture.page.c_str(), "a", coverList.data(), url, &verb, headers, body, &auxValue));
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture.page.size()));

@@ -1,8 +1,6 @@
-// The exports of the cover plug-in: each binds the site's host name from the
-// build settings and hands over to the portable core. Nothing throws, so
-// nothing has to be caught at the boundary.
-#include <string_view>
-
+// The exports of the cover plug-in: the portable core built for the site's
+// host name from the build settings. Nothing throws, so nothing has to be
+// caught at the boundary.
 #include "cover_list_parser.h"
 #include "cover_plugin_abi.h"
 #include "cover_requests.h"
@@ -12,7 +10,6 @@
 namespace {
 
 constexpr char kHost[] = HERON_HOST;
-constexpr std::string_view kHostView{kHost};
 
 }  // namespace
 
@@ -35,19 +32,19 @@ PLUGIN_API void PLUGIN_CALL Logout(const void*, char* url, std::int32_t* verb, c
 
 PLUGIN_API void PLUGIN_CALL GetListCoversRequest(const char* letter, const void*, char* url,
                                                  std::int32_t* verb, char* headers, char* body) {
-    heron::BuildListCoversRequest(kHostView, letter, url, verb, headers, body);
+    heron::BuildListCoversRequest<HERON_HOST>(letter, url, verb, headers, body);
 }
 
 PLUGIN_API bool PLUGIN_CALL ListCovers(const char* page, const char* letter, char* coverList,
                                        char* url, std::int32_t* verb, char* headers, char* body,
                                        std::int32_t* auxValue) {
-    return heron::ParseCoverList(kHostView, page, letter, coverList, url, verb, headers, body,
-                                 auxValue);
+    return heron::ParseCoverList<HERON_HOST>(page, letter, coverList, url, verb, headers, body,
+                                             auxValue);
 }
 
 PLUGIN_API void PLUGIN_CALL GetSearchCoversRequest(const char* searchText, const void*, char* url,
                                                    std::int32_t* verb, char* headers, char* body) {
-    heron::BuildSearchCoversRequest(kHostView, searchText, url, verb, headers, body);
+    heron::BuildSearchCoversRequest<HERON_HOST>(searchText, url, verb, headers, body);
 }
 
 // A search page is read exactly like a list page.
@@ -60,7 +57,7 @@ PLUGIN_API bool PLUGIN_CALL SearchCovers(const char* page, const char* letter, c
 PLUGIN_API void PLUGIN_CALL GetImageRequest(const char* coverId, const void*, const void*,
                                             char* url, std::int32_t* verb, char* headers,
                                             char* body) {
-    heron::BuildImageRequest(kHostView, coverId, url, verb, headers, body);
+    heron::BuildImageRequest<HERON_HOST>(coverId, url, verb, headers, body);
 }
 
 PLUGIN_API bool PLUGIN_CALL GetImageURL(const char* page, char* url, std::int32_t* verb,

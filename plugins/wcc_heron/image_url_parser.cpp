@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "heron_markup.h"
+#include "heron_site.h"
 #include "text_scan.h"
 #include "text_writer.h"
 

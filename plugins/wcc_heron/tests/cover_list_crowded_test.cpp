@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core_hosts.h"
 #include "cover_calls.h"
 #include "cover_list_parser.h"
 #include "guard_page.h"
@@ -21,6 +22,7 @@ namespace {
 using plugins::testsupport::GuardedText;
 using testing::CallList;
 using testing::ListOutputs;
+using testing::ParseCoverList;
 
 // Parses `page` placed against a guard page.
 ListOutputs ListGuarded(std::string_view host, std::string_view page) {

@@ -4,9 +4,10 @@
 
 #include <string>
 
+#include "core_hosts.h"
 #include "cover_calls.h"
-#include "heron_markup.h"
 #include "heron_pages.h"
+#include "heron_site.h"
 
 namespace heron {
 namespace {
@@ -17,6 +18,7 @@ using testing::kTableOpen;
 using testing::ListOutputs;
 using testing::ListPage;
 using testing::NextPageLink;
+using testing::ParseCoverList;
 using testing::ViewLinkHtml;
 
 const std::string kHost16 = "covers.example.o";
@@ -255,11 +257,13 @@ TEST(CoverListParserTest, NextPageAndCoversAreIndependent) {
 
 TEST(CoverListParserTest, ViewLinkDistancesFollowTheHostName) {
     // Marker "<a href=\"http://" + host + "/view.php?": 26 more than the host.
-    EXPECT_EQ(ViewLink(kHost16).size, 42u);
-    EXPECT_EQ(ViewLink(kHost16).idOffset, 46u);
-    EXPECT_EQ(ViewLink(kHost16).lookBack, 65u);
-    EXPECT_EQ(ViewLink(kHost30).idOffset, 60u);
-    EXPECT_EQ(ViewLink(kHost30).lookBack, 79u);
+    using Site16 = HeronSite<testing::kHost16>;
+    using Site30 = HeronSite<testing::kHost30>;
+    EXPECT_EQ(Site16::kViewLink.size(), 42u);
+    EXPECT_EQ(Site16::kScanIdOffset, 46u);
+    EXPECT_EQ(Site16::kViewLinkLookBack, 65u);
+    EXPECT_EQ(Site30::kScanIdOffset, 60u);
+    EXPECT_EQ(Site30::kViewLinkLookBack, 79u);
 }
 
 TEST(CoverListParserTest, LinkIsFoundAtMostTheLookBackBeforeTheTypeWord) {
@@ -267,7 +271,7 @@ TEST(CoverListParserTest, LinkIsFoundAtMostTheLookBackBeforeTheTypeWord) {
         // A link with a two-character id is exactly marker length + 23 long,
         // so a type word right after it stands at the farthest point.
         std::string near = ViewLinkHtml(host, "11");
-        ASSERT_EQ(near.size(), heron::ViewLink(host).lookBack);
+        ASSERT_EQ(near.size(), testing::ViewLinkLookBack(host));
         std::string later = ViewLinkHtml(host, "22") + "x</a>";
         const std::string cell = "<td height=20 colspan=2 align=left>";
         const std::string next = "<td width=120 height=23 align=right>";

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core_hosts.h"
 #include "cover_calls.h"
 #include "cover_list_parser.h"
 #include "plain_cover_list.h"
@@ -22,6 +23,7 @@ using testing::kNextCell;
 using testing::kNextPage;
 using testing::kTable;
 using testing::npos;
+using testing::ParseCoverList;
 using testing::ReadPlainly;
 using testing::Reference;
 

@@ -4,11 +4,15 @@
 
 #include <string>
 
+#include "core_hosts.h"
 #include "cover_calls.h"
 
 namespace heron {
 namespace {
 
+using testing::BuildImageRequest;
+using testing::BuildListCoversRequest;
+using testing::BuildSearchCoversRequest;
 using testing::CallRequest;
 using testing::RequestOutputs;
 

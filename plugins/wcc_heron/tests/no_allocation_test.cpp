@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "core_hosts.h"
 #include "cover_calls.h"
 #include "cover_list_parser.h"
 #include "heron_pages.h"
@@ -48,8 +49,8 @@ TEST(CoverListAllocationTest, AParseAllocatesNothing) {
         std::int32_t verb = 0;
         std::int32_t auxValue = 0;
         const std::size_t before = allocations;
-        ParseCoverList(host, page.c_str(), "a", coverList.data(), url.data(), &verb, headers, body,
-                       &auxValue);
+        testing::ParseCoverList(host, page.c_str(), "a", coverList.data(), url.data(), &verb,
+                                headers, body, &auxValue);
         EXPECT_EQ(allocations, before) << host.size() << "-character host";
         EXPECT_EQ(std::string(coverList.c_str()), testing::kTwoCoverRecords);
         EXPECT_EQ(coverList.find_first_not_of('\x5A', testing::kTwoCoverRecords.size() + 1),
