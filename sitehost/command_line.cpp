@@ -2,31 +2,12 @@
 
 #include <algorithm>
 
+#include "command_table.h"
 #include "exit_status.h"
 
 namespace arvendel::sitehost {
 
 namespace {
-
-struct CommandForm {
-    const char* word;
-    Command command;
-    // The operands after the word; `atLeast` for parse's free arguments.
-    std::size_t operands;
-    bool atLeast;
-    bool fetches;
-    const char* synopsis;
-};
-
-constexpr CommandForm kForms[] = {
-    {"info", Command::Info, 1, false, false, "info PLUGIN"},
-    {"lyrics", Command::Lyrics, 3, false, true, "lyrics PLUGIN ARTIST TITLE [--list]"},
-    {"covers", Command::Covers, 2, false, true, "covers PLUGIN LETTER [--pages N]"},
-    {"search-covers", Command::SearchCovers, 2, false, true,
-     "search-covers PLUGIN TEXT [--pages N]"},
-    {"image", Command::Image, 2, false, true, "image PLUGIN SCAN_ID --output FILE"},
-    {"parse", Command::Parse, 3, true, false, "parse PLUGIN EXPORT PAGE_FILE [ARGS...]"},
-};
 
 int ParsePages(const std::string& text) {
     if (text.empty() || text.size() > 6 ||
@@ -43,12 +24,8 @@ int ParsePages(const std::string& text) {
 }  // namespace
 
 const char* CommandWord(Command command) {
-    for (const CommandForm& form : kForms) {
-        if (form.command == command) {
-            return form.word;
-        }
-    }
-    return "help";
+    const CommandEntry* entry = EntryOf(command);
+    return entry != nullptr ? entry->word : "help";
 }
 
 Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -121,9 +98,8 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
     if (words.empty()) {
         Usage("no command given");
     }
-    const auto form = std::find_if(std::begin(kForms), std::end(kForms),
-                                   [&](const CommandForm& f) { return words[0] == f.word; });
-    if (form == std::end(kForms)) {
+    const CommandEntry* form = FindCommand(words[0]);
+    if (form == nullptr) {
         Usage("unknown command '" + words[0] + "'");
     }
     invocation.command = form->command;
@@ -132,22 +108,19 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
     if (count < form->operands || (!form->atLeast && count > form->operands)) {
         Usage(std::string("usage: sitehost ") + form->synopsis);
     }
-    const auto onlyFor = [&](bool given, const char* option, Command command) {
-        if (given && invocation.command != command) {
+    const auto onlyFor = [&](bool given, const char* option, bool taken) {
+        if (given && !taken) {
             Usage(std::string(option) + " does not go with the " + form->word + " command");
         }
     };
-    onlyFor(invocation.list, "--list", Command::Lyrics);
-    onlyFor(outputGiven, "--output", Command::Image);
-    if (pagesGiven && invocation.command != Command::Covers &&
-        invocation.command != Command::SearchCovers) {
-        Usage(std::string("--pages does not go with the ") + form->word + " command");
-    }
+    onlyFor(invocation.list, "--list", form->takesList);
+    onlyFor(outputGiven, "--output", form->takesOutput);
+    onlyFor(pagesGiven, "--pages", form->takesPages);
     if ((connectGiven || invocation.verbose) && !form->fetches) {
         Usage(std::string(connectGiven ? "--connect-to" : "--verbose") + " does not go with the " +
               form->word + " command, which fetches nothing");
     }
-    if (invocation.command == Command::Image && !outputGiven) {
+    if (form->takesOutput && !outputGiven) {
         Usage(std::string("usage: sitehost ") + form->synopsis);
     }
     if ((invocation.command == Command::Covers) && invocation.operands[1].empty()) {
