@@ -13,11 +13,16 @@ namespace plugins {
 
 // The pattern's length less its "%s" placeholders: what a formatted address
 // needs beyond the caller's texts and the NUL.
+// Reads the pattern by index: compilers that check pointers (the sanitizer
+// builds) refuse the library's search in a constant expression over a
+// pattern made at compile time.
 constexpr std::size_t PatternFixedLength(std::string_view pattern) {
     std::size_t length = pattern.size();
-    for (std::size_t at = pattern.find("%s"); at != std::string_view::npos;
-         at = pattern.find("%s", at + 2)) {
-        length -= 2;
+    for (std::size_t at = 0; at + 1 < pattern.size(); ++at) {
+        if (pattern[at] == '%' && pattern[at + 1] == 's') {
+            length -= 2;
+            ++at;
+        }
     }
     return length;
 }

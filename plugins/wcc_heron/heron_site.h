@@ -81,9 +81,18 @@ inline constexpr plugins::Marker kEndHeader = "<!-- end header -->";
 inline constexpr plugins::Marker kQuote = "\"";
 inline constexpr std::size_t kImageAddressSkip = 12;
 
+constexpr bool HasNoPercentSign(std::string_view text) {
+    for (const char c : text) {
+        if (c == '%') {
+            return false;
+        }
+    }
+    return true;
+}
+
 template <HostName Host>
 struct HeronSite {
-    static_assert(Host.view().find('%') == std::string_view::npos,
+    static_assert(HasNoPercentSign(Host.view()),
                   "the addresses are patterns whose placeholders begin with %");
     static constexpr std::string_view kHost = Host.view();
 
