@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "dialog_driver.h"
@@ -44,8 +45,11 @@ class Win32DialogDriver : public DialogDriver {
     bool ProgressVisible() override { return IsWindowVisible(Item(IDC_PROGRESS)) != FALSE; }
     std::string StatusPart(int part) override {
         const HWND bar = Item(IDC_STATUS_BAR);
+        // SB_GETTEXT takes no size, and the worker may change the text
+        // between the length and the text: room for far more than any text
+        // the tests show.
         const auto length = LOWORD(SendMessageA(bar, SB_GETTEXTLENGTHA, part, 0));
-        std::vector<char> text(length + 1u);
+        std::vector<char> text(std::max<std::size_t>(length + 1u, 4096), '\0');
         SendMessageA(bar, SB_GETTEXTA, part, reinterpret_cast<LPARAM>(text.data()));
         return text.data();
     }
