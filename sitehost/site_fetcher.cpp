@@ -36,7 +36,7 @@ SiteFetcher::SiteFetcher(FetchOptions options, std::ostream& diagnostics)
       notes_(std::make_shared<ResponseNotes>()) {
     ports_ = transfer::PlatformTransferPorts(*messages_, transfer::HttpTimeouts{},
                                              options_.connectRoutes);
-    ports_.httpClient = std::make_shared<ObservedHttpClient>(ports_.httpClient, notes_);
+    ports_.backend = std::make_shared<ObservedHttpBackend>(ports_.backend, notes_);
     notes_->tooLargeText = TooLargeText();
 }
 

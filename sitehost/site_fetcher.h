@@ -13,7 +13,7 @@
 
 #include "connect_route.h"
 #include "download_url.h"
-#include "observed_http_client.h"
+#include "observed_http_backend.h"
 #include "plugin_calls.h"
 
 namespace arvendel::sitehost {

@@ -1,4 +1,4 @@
-// Fuzz target: the transfer engine's memory mode, over a fake HTTP client
+// Fuzz target: the transfer engine's memory mode, over a fake HTTP backend
 // that replays a response made of the input: its status, its announced length
 // or none, its raw header block (of any length, also beyond the engine's
 // 4,096 bytes of header room), the body in reads of varying size, and
@@ -22,7 +22,7 @@ namespace {
 
 using namespace arvendel;
 
-// One scripted response, consumed by the engine through the client chain.
+// One scripted response, consumed by the engine through the backend.
 struct Script {
     std::uint32_t status = 200;
     std::optional<std::uint32_t> contentLength;
@@ -34,11 +34,10 @@ struct Script {
     bool bodyTouched = false;
 };
 
-class FakeRequest : public transfer::HttpRequest {
+class FakeResponse : public transfer::HttpResponse {
   public:
-    explicit FakeRequest(Script& script) : script_(script) {}
-    bool Send(std::string_view, std::string_view) override { return !script_.failSend; }
-    std::optional<std::uint32_t> StatusCode() override { return script_.status; }
+    explicit FakeResponse(Script& script) : script_(script) {}
+    std::optional<std::uint32_t> Status() override { return script_.status; }
     std::optional<std::uint32_t> ContentLength() override { return script_.contentLength; }
     std::size_t Read(char* buffer, std::size_t size) override {
         FUZZ_CHECK(size <= 4096);
@@ -57,40 +56,20 @@ class FakeRequest : public transfer::HttpRequest {
         std::memcpy(buffer, chunk.data(), count);
         return count;
     }
-    std::string RawHeaders() override { return script_.rawHeaders; }
+    std::string HeaderBlock() override { return script_.rawHeaders; }
 
   private:
     Script& script_;
 };
 
-class FakeConnection : public transfer::HttpConnection {
+class FakeBackend : public transfer::HttpBackend {
   public:
-    explicit FakeConnection(Script& script) : script_(script) {}
-    std::unique_ptr<transfer::HttpRequest> OpenRequest(std::string_view,
-                                                       std::string_view) override {
-        return std::make_unique<FakeRequest>(script_);
-    }
-
-  private:
-    Script& script_;
-};
-
-class FakeSession : public transfer::HttpSession {
-  public:
-    explicit FakeSession(Script& script) : script_(script) {}
-    std::unique_ptr<transfer::HttpConnection> Connect(std::string_view, std::uint16_t) override {
-        return std::make_unique<FakeConnection>(script_);
-    }
-
-  private:
-    Script& script_;
-};
-
-class FakeClient : public transfer::HttpClient {
-  public:
-    explicit FakeClient(Script& script) : script_(script) {}
-    std::unique_ptr<transfer::HttpSession> OpenSession() override {
-        return std::make_unique<FakeSession>(script_);
+    explicit FakeBackend(Script& script) : script_(script) {}
+    std::unique_ptr<transfer::HttpResponse> Open(const transfer::HttpRequestSpec&) override {
+        if (script_.failSend) {
+            return nullptr;
+        }
+        return std::make_unique<FakeResponse>(script_);
     }
 
   private:
@@ -171,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     window::WindowRecorder window;
     transfer::TransferPorts ports;
-    ports.httpClient = std::make_shared<FakeClient>(script);
+    ports.backend = std::make_shared<FakeBackend>(script);
     // Starts just before the tick count wraps, which the rate must survive.
     ports.clock = std::make_shared<SteppingClock>(0xFFFFF000u, 333);
     ports.messageBoxes = &window.messageBoxes();

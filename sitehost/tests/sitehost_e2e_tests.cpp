@@ -374,7 +374,7 @@ TEST_F(SiteHostRun, RedirectLoopStopsAfterEightFollowUps) {
 
 TEST_F(SiteHostRun, ResponseOverSixtyFourMebibytesIsRefused) {
     // Refused before the body is read. A body that announces no length is
-    // refused once it passes the limit (ObservedHttpClientTest); a whole
+    // refused once it passes the limit (ObservedHttpBackendTest); a whole
     // 64 MiB body is not sent here, as the engine grows its read buffer after
     // every read, which under Wine or a sanitizer copies it thousands of
     // times.

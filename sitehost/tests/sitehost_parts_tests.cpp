@@ -11,7 +11,7 @@
 #include "guarded_output.h"
 #include "item_list.h"
 #include "json_writer.h"
-#include "observed_http_client.h"
+#include "observed_http_backend.h"
 #include "terminal_progress.h"
 
 namespace arvendel::sitehost {
@@ -142,44 +142,27 @@ TEST(GuardedOutputTest, ReadsOnlyWhatWasKeptWithinItsRoom) {
 
 // A site that answers every request with a status line and then body bytes
 // without end, announcing the length `announced` (none by default).
-class EndlessBodyClient : public transfer::HttpClient {
+class EndlessBodyBackend : public transfer::HttpBackend {
   public:
-    explicit EndlessBodyClient(std::optional<std::uint32_t> announced = std::nullopt)
+    explicit EndlessBodyBackend(std::optional<std::uint32_t> announced = std::nullopt)
         : announced_(announced) {}
 
-    std::unique_ptr<transfer::HttpSession> OpenSession() override {
-        return std::make_unique<Session>(announced_);
+    std::unique_ptr<transfer::HttpResponse> Open(const transfer::HttpRequestSpec&) override {
+        auto response = std::make_unique<Response>();
+        response->announced = announced_;
+        return response;
     }
 
   private:
-    struct Request : transfer::HttpRequest {
-        bool Send(std::string_view, std::string_view) override { return true; }
-        std::optional<std::uint32_t> StatusCode() override { return 302; }
+    struct Response : transfer::HttpResponse {
+        std::optional<std::uint32_t> Status() override { return 302; }
         std::optional<std::uint32_t> ContentLength() override { return announced; }
         std::size_t Read(char* buffer, std::size_t size) override {
             std::memset(buffer, 'a', size);
             return size;
         }
-        std::string RawHeaders() override {
+        std::string HeaderBlock() override {
             return "HTTP/1.1 302 Found\r\nContent-Type: text/html\r\nlocation:  next.html \r\n\r\n";
-        }
-        std::optional<std::uint32_t> announced;
-    };
-    struct Connection : transfer::HttpConnection {
-        explicit Connection(std::optional<std::uint32_t> length) : announced(length) {}
-        std::unique_ptr<transfer::HttpRequest> OpenRequest(std::string_view,
-                                                           std::string_view) override {
-            auto request = std::make_unique<Request>();
-            request->announced = announced;
-            return request;
-        }
-        std::optional<std::uint32_t> announced;
-    };
-    struct Session : transfer::HttpSession {
-        explicit Session(std::optional<std::uint32_t> length) : announced(length) {}
-        std::unique_ptr<transfer::HttpConnection> Connect(std::string_view,
-                                                          std::uint16_t) override {
-            return std::make_unique<Connection>(announced);
         }
         std::optional<std::uint32_t> announced;
     };
@@ -187,13 +170,13 @@ class EndlessBodyClient : public transfer::HttpClient {
     std::optional<std::uint32_t> announced_;
 };
 
-TEST(ObservedHttpClientTest, NotesTheResponseAndEndsABodyPastTheLimit) {
+TEST(ObservedHttpBackendTest, NotesTheResponseAndEndsABodyPastTheLimit) {
     auto notes = std::make_shared<ResponseNotes>();
     notes->bodyLimit = 10000;
     notes->tooLargeText = "too large";
-    ObservedHttpClient client(std::make_shared<EndlessBodyClient>(), notes);
-    auto request = client.OpenSession()->Connect("site.example", 80)->OpenRequest("GET", "/");
-    ASSERT_TRUE(request->Send("", ""));
+    ObservedHttpBackend backend(std::make_shared<EndlessBodyBackend>(), notes);
+    auto request = backend.Open({"GET", "http://site.example/"});
+    ASSERT_NE(request, nullptr);
     EXPECT_EQ(notes->statusLine, "HTTP/1.1 302 Found");
     EXPECT_EQ(notes->status, 302u);
     EXPECT_EQ(notes->location, "next.html");
@@ -217,15 +200,15 @@ TEST(ObservedHttpClientTest, NotesTheResponseAndEndsABodyPastTheLimit) {
 
 // An announced length over the limit is refused before any byte is read; one
 // within it is passed on.
-TEST(ObservedHttpClientTest, AnAnnouncedLengthPastTheLimitIsRefusedAtOnce) {
+TEST(ObservedHttpBackendTest, AnAnnouncedLengthPastTheLimitIsRefusedAtOnce) {
     auto notes = std::make_shared<ResponseNotes>();
     notes->bodyLimit = 10000;
     notes->tooLargeText = "too large";
     for (const std::uint32_t announced : {10000u, 10001u}) {
         SCOPED_TRACE(announced);
-        ObservedHttpClient client(std::make_shared<EndlessBodyClient>(announced), notes);
-        auto request = client.OpenSession()->Connect("site.example", 80)->OpenRequest("GET", "/");
-        ASSERT_TRUE(request->Send("", ""));
+        ObservedHttpBackend backend(std::make_shared<EndlessBodyBackend>(announced), notes);
+        auto request = backend.Open({"GET", "http://site.example/"});
+        ASSERT_NE(request, nullptr);
         if (announced <= notes->bodyLimit) {
             EXPECT_EQ(request->ContentLength(), announced);
         } else {

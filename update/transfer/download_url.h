@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "connect_route.h"
-#include "http_client.h"
+#include "http_backend.h"
 #include "tick_clock.h"
 #include "window_ports.h"
 
@@ -49,13 +49,16 @@ struct DownloadRequest {
     std::string displayName;
 };
 
-// What the engine needs of the platform. The client and the clock are shared
+// What the engine needs of the platform. The backend and the clock are shared
 // so that a copy of the ports keeps them alive; the message boxes are borrowed
 // and must outlive every transfer that uses them (never null).
 struct TransferPorts {
-    std::shared_ptr<HttpClient> httpClient;
+    std::shared_ptr<HttpBackend> backend;
     std::shared_ptr<TickClock> clock;
     window::MessageBoxes* messageBoxes = nullptr;
+    // Given with every request: where its connections go, how long it waits.
+    std::vector<ConnectRoute> connectRoutes{};
+    HttpTimeouts timeouts{};
     // The largest read buffer the engine asks for: a memory-mode response that
     // would need more ends as "read buffer not enlarged". Lowered only by tests.
     std::size_t readBufferLimit = SIZE_MAX;

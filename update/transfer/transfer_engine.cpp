@@ -9,7 +9,6 @@
 #include "progress_figures.h"
 #include "read_buffer.h"
 #include "target_file.h"
-#include "url_split.h"
 
 namespace arvendel::transfer {
 
@@ -19,8 +18,7 @@ constexpr std::size_t kReadSize = 4096;
 constexpr std::int32_t kLocalFailure = -1;
 
 // One run of DownloadUrl. Members are declared in the order in which they are
-// acquired, so that every early return releases them in reverse: the request
-// before its connection, the connection before its session.
+// acquired, so that every early return releases them in reverse.
 class Transfer {
   public:
     Transfer(DownloadRequest& request, const TransferPorts& ports)
@@ -50,9 +48,7 @@ class Transfer {
     const TransferPorts& ports_;
     TransferRegistration registration_;
     const bool fileMode_;
-    std::unique_ptr<HttpSession> session_;
-    std::unique_ptr<HttpConnection> connection_;
-    std::unique_ptr<HttpRequest> httpRequest_;
+    std::unique_ptr<HttpResponse> response_;
     ReadBuffer buffer_;
     TargetFile file_;
 };
@@ -83,15 +79,19 @@ std::string Transfer::RunRequest() {
         // A code outside the table names no method; nothing is sent.
         return Fail();
     }
-    const UrlParts parts = SplitUrl(request_.url);
-    session_ = ports_.httpClient->OpenSession();
-    connection_ = session_->Connect(parts.server, parts.port);
-    httpRequest_ = connection_->OpenRequest(method, parts.object);
-    if (!httpRequest_->Send(request_.headers, request_.body)) {
+    HttpRequestSpec spec;
+    spec.method = method;
+    spec.url = request_.url;
+    spec.headers = request_.headers;
+    spec.body = request_.body;
+    spec.routes = ports_.connectRoutes;
+    spec.limits = ports_.timeouts;
+    response_ = ports_.backend->Open(spec);
+    if (!response_) {
         Finish();
         return {};
     }
-    const std::optional<std::uint32_t> status = httpRequest_->StatusCode();
+    const std::optional<std::uint32_t> status = response_->Status();
     if (!status) {
         // A response without a readable status is neither success nor an
         // HTTP error; it ends as a local failure and touches no file.
@@ -108,7 +108,7 @@ std::string Transfer::RunRequest() {
 }
 
 std::string Transfer::ReadBody() {
-    const std::uint32_t total = httpRequest_->ContentLength().value_or(request_.expectedSize);
+    const std::uint32_t total = response_->ContentLength().value_or(request_.expectedSize);
     if (IsNewest() && request_.progressBar != nullptr) {
         request_.progressBar->SetTotal(total);
     }
@@ -119,7 +119,7 @@ std::string Transfer::ReadBody() {
     std::uint32_t received = 0;
     for (;;) {
         char* const into = fileMode_ ? buffer_.data() : buffer_.data() + received;
-        const std::size_t count = httpRequest_->Read(into, kReadSize);
+        const std::size_t count = response_->Read(into, kReadSize);
         if (count == 0) {
             break;
         }
@@ -191,7 +191,7 @@ std::string Transfer::ComposeResponseText(std::uint32_t received) {
     // terminating NUL fits; the body as text ends at its first NUL byte.
     buffer_.data()[received] = '\0';
     const std::size_t bodyLength = std::strlen(buffer_.data());
-    const std::string headers = httpRequest_->RawHeaders();
+    const std::string headers = response_->HeaderBlock();
     std::string text;
     text.reserve(headers.size() + bodyLength);
     text.append(headers);
@@ -202,9 +202,7 @@ std::string Transfer::ComposeResponseText(std::uint32_t received) {
 
 void Transfer::ReleaseNetwork() {
     buffer_.Release();
-    httpRequest_.reset();
-    connection_.reset();
-    session_.reset();
+    response_.reset();
 }
 
 void Transfer::Finish() {

@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "download_url.h"
-#include "fake_http_client.h"
+#include "fake_http_backend.h"
 #include "target_file.h"
 #include "window_recorder.h"
 
@@ -48,7 +48,7 @@ class TargetFilePosixTest : public ::testing::Test {
         request.transferId = 1;
         std::int32_t status = 12345;
         request.statusOut = &status;
-        const TransferPorts ports{std::make_shared<testing::FakeHttpClient>(script),
+        const TransferPorts ports{std::make_shared<testing::FakeHttpBackend>(script),
                                   std::make_shared<testing::FakeClock>(), &window_.messageBoxes()};
         EXPECT_EQ(DownloadUrl(request, ports), "");
         return status;

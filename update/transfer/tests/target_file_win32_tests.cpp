@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "download_url.h"
-#include "fake_http_client.h"
+#include "fake_http_backend.h"
 #include "window_recorder.h"
 
 namespace arvendel::transfer {
@@ -42,7 +42,7 @@ TEST(TargetFileWin32Test, TheFileIsSharedWithNobodyWhileItIsWritten) {
     request.targetPath = target;
     std::int32_t status = 12345;
     request.statusOut = &status;
-    const TransferPorts ports{std::make_shared<testing::FakeHttpClient>(script),
+    const TransferPorts ports{std::make_shared<testing::FakeHttpBackend>(script),
                               std::make_shared<testing::FakeClock>(), &window.messageBoxes()};
     DownloadUrl(request, ports);
 

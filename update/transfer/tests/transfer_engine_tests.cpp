@@ -10,7 +10,7 @@
 
 #include "active_transfers.h"
 #include "download_url.h"
-#include "fake_http_client.h"
+#include "fake_http_backend.h"
 #include "window_recorder.h"
 
 namespace arvendel::transfer {
@@ -19,7 +19,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using testing::FakeClock;
-using testing::FakeHttpClient;
+using testing::FakeHttpBackend;
 using testing::FakeScript;
 
 namespace fs = std::filesystem;
@@ -49,10 +49,10 @@ class TransferEngineTest : public ::testing::Test {
         EXPECT_FALSE(TheActiveTransfers().IsNewest(2));
     }
 
-    std::shared_ptr<FakeHttpClient> Client(FakeScript script) {
-        return std::make_shared<FakeHttpClient>(std::move(script));
+    std::shared_ptr<FakeHttpBackend> Client(FakeScript script) {
+        return std::make_shared<FakeHttpBackend>(std::move(script));
     }
-    TransferPorts Ports(std::shared_ptr<FakeHttpClient> client) {
+    TransferPorts Ports(std::shared_ptr<FakeHttpBackend> client) {
         return TransferPorts{std::move(client), clock_, &window_.messageBoxes()};
     }
     DownloadRequest Request(std::string targetPath, std::int32_t id = 1) {
@@ -114,8 +114,7 @@ TEST_F(TransferEngineTest, FileModeWritesTheBodyAndShowsEveryStep) {
     EXPECT_EQ(status_, 12345);
     EXPECT_EQ(client->largestRead(), 4096u);
     EXPECT_THAT(client->log(),
-                ElementsAre("session", "connect files.example 8080", "open GET /get.php?id=1",
-                            "send [] []", "close request", "close connection", "close session"));
+                ElementsAre("open GET http://files.example:8080/get.php?id=1 [] []", "close"));
 }
 
 TEST_F(TransferEngineTest, MemoryModeReturnsHeaderBlockAndBodyAndKeepsTheTexts) {
@@ -152,12 +151,27 @@ TEST_F(TransferEngineTest, SendsTheRequestAsGiven) {
         request.headers = "User-Agent: Arvendel Update";
         request.body = "q=1";
         DownloadUrl(request, Ports(client));
-        EXPECT_THAT(client->log(),
-                    ElementsAre("session", "connect host.example 80",
-                                std::string("open ") + c.method + " /a/b?x=1&y=2",
-                                "send [User-Agent: Arvendel Update] [q=1]", "close request",
-                                "close connection", "close session"));
+        EXPECT_THAT(client->log(), ElementsAre(std::string("open ") + c.method +
+                                                   " http://host.example/a/b?x=1&y=2#frag"
+                                                   " [User-Agent: Arvendel Update] [q=1]",
+                                               "close"));
     }
+}
+
+// The routes and the timeouts of the ports go with every request.
+TEST_F(TransferEngineTest, EveryRequestCarriesTheRoutesAndTimeoutsOfThePorts) {
+    auto client = Client(FakeScript{});
+    TransferPorts ports = Ports(client);
+    ports.connectRoutes = {{"files.example", 8080, "127.0.0.1", 9000}};
+    ports.timeouts.connect = std::chrono::milliseconds(1500);
+    ports.timeouts.receive = std::chrono::milliseconds(2500);
+    DownloadUrl(Request(""), ports);
+    const HttpRequestSpec& sent = client->lastRequest();
+    ASSERT_EQ(sent.routes.size(), 1u);
+    EXPECT_EQ(sent.routes[0].toHost, "127.0.0.1");
+    EXPECT_EQ(sent.routes[0].toPort, 9000);
+    EXPECT_EQ(sent.limits.connect, std::chrono::milliseconds(1500));
+    EXPECT_EQ(sent.limits.receive, std::chrono::milliseconds(2500));
 }
 
 // The total: an announced length wins over expectedSize; with neither it is 0,
@@ -291,7 +305,7 @@ TEST_F(TransferEngineTest, TransfersWithTheSameIdShareTheDisplayUntilEitherEnds)
 
 // Every exit of a transfer: what it writes to statusOut, what it returns, what
 // becomes of the target file, what the window is told; and on every exit the
-// request, the connection and the session are closed in that order.
+// response that was opened is closed.
 TEST_F(TransferEngineTest, EveryExitReleasesEverythingAndEndsAsPrescribed) {
     enum class File { Complete, Untouched, Partial, Deleted };
     struct Case {
@@ -301,8 +315,10 @@ TEST_F(TransferEngineTest, EveryExitReleasesEverythingAndEndsAsPrescribed) {
         File file;
         std::string message;  // empty: no message box
         bool displayRestored;
+        // Whether the request went to the backend, and whether a response
+        // came back open (and so must be closed once).
         bool sent;
-        std::ptrdiff_t opened = 3;  // request, connection and session
+        bool opened = true;
     };
     static const std::atomic<bool> kCancelled{true};
     const std::vector<Case> cases = {
@@ -321,19 +337,10 @@ TEST_F(TransferEngineTest, EveryExitReleasesEverythingAndEndsAsPrescribed) {
          File::Untouched, "", false, true},
         {"send refused",
          [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.sendResult = false; }, 12345,
-         File::Untouched, "", true, true},
-        {"session fails",
-         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.failingStep = "session"; }, 12345,
-         File::Untouched, "message network 'network failure'", true, false, 0},
-        {"connect fails",
-         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.failingStep = "connect"; }, 12345,
-         File::Untouched, "message network 'network failure'", true, false, 1},
-        {"open fails",
-         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.failingStep = "open"; }, 12345,
-         File::Untouched, "message network 'network failure'", true, false, 2},
-        {"send fails",
-         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.failingStep = "send"; }, 12345,
-         File::Untouched, "message network 'network failure'", true, true},
+         File::Untouched, "", true, true, false},
+        {"opening fails",
+         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.openFails = true; }, 12345,
+         File::Untouched, "message network 'network failure'", true, true, false},
         {"second read fails",
          [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.failingRead = 1; }, 12345,
          File::Partial, "message network 'network failure'", true, true},
@@ -352,7 +359,7 @@ TEST_F(TransferEngineTest, EveryExitReleasesEverythingAndEndsAsPrescribed) {
          [](FakeScript&, DownloadRequest& r, TransferPorts&) { r.cancelFlag = &kCancelled; }, -1,
          File::Deleted, "", false, true},
         {"unknown verb", [](FakeScript&, DownloadRequest& r, TransferPorts&) { r.verb = 7; }, -1,
-         File::Untouched, "", false, false, 0},
+         File::Untouched, "", false, false, false},
     };
     const std::string body = "0123456789";
     for (const Case& c : cases) {
@@ -396,16 +403,11 @@ TEST_F(TransferEngineTest, EveryExitReleasesEverythingAndEndsAsPrescribed) {
             EXPECT_THAT(std::vector<std::string>(ops.end() - 2, ops.end()),
                         ElementsAre("progress.hide", "status.clear"));
         }
-        // Whatever was opened was closed, innermost first.
+        // Whatever was opened was closed, once.
         const std::vector<std::string>& log = client->log();
-        std::vector<std::string> closes;
-        std::copy_if(log.begin(), log.end(), std::back_inserter(closes),
-                     [](const std::string& entry) { return entry.rfind("close ", 0) == 0; });
-        const std::vector<std::string> allCloses = {"close request", "close connection",
-                                                    "close session"};
-        EXPECT_EQ(closes, std::vector<std::string>(allCloses.end() - c.opened, allCloses.end()));
+        EXPECT_EQ(std::count(log.begin(), log.end(), "close"), c.opened ? 1 : 0);
         const bool sent = std::any_of(log.begin(), log.end(), [](const std::string& entry) {
-            return entry.rfind("send ", 0) == 0;
+            return entry.rfind("open ", 0) == 0;
         });
         EXPECT_EQ(sent, c.sent);
     }
@@ -441,7 +443,7 @@ TEST_F(TransferEngineTest, MemoryModeBufferThatCannotGrowDiscardsTheResponse) {
     EXPECT_EQ(ops.back(), "message out-of-memory");
     EXPECT_EQ(std::count(ops.begin(), ops.end(), "progress.advance 4096"), 1);
     EXPECT_EQ(std::count(ops.begin(), ops.end(), "progress.advance 8192"), 0);
-    EXPECT_EQ(client->log().back(), "close session");
+    EXPECT_EQ(client->log().back(), "close");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// A scripted HttpClient and clock for the engine's tests: the response comes
-// from a script, every operation (and every close) goes into a log.
+// A scripted HttpBackend and clock for the engine's tests: the response comes
+// from a script, every request (and every close) goes into a log.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "http_client.h"
+#include "http_backend.h"
 #include "tick_clock.h"
 
 namespace arvendel::transfer::testing {
 
 struct FakeScript {
-    // A NetworkError with this text from the named step ("session",
-    // "connect", "open", "send"), if set.
-    std::string failingStep;
+    // Opening the request fails with a NetworkError of errorText.
+    bool openFails = false;
     std::string errorText = "network failure";
+    // False: the send fails without a network error to report.
     bool sendResult = true;
     std::optional<std::uint32_t> status = 200;
     std::optional<std::uint32_t> contentLength;
@@ -34,25 +34,27 @@ struct FakeScript {
     std::function<void(std::size_t)> beforeRead;
 };
 
-class FakeHttpClient : public HttpClient {
+class FakeHttpBackend : public HttpBackend {
   public:
-    explicit FakeHttpClient(FakeScript script) : script_(std::move(script)) {}
-    std::unique_ptr<HttpSession> OpenSession() override;
+    explicit FakeHttpBackend(FakeScript script) : script_(std::move(script)) {}
+    std::unique_ptr<HttpResponse> Open(const HttpRequestSpec& request) override;
 
+    // "open METHOD URL [HEADERS] [BODY]" for each request, "close" when its
+    // response was closed.
     const std::vector<std::string>& log() const { return log_; }
     FakeScript& script() { return script_; }
     // The greatest read size asked for.
     std::size_t largestRead() const { return largestRead_; }
+    // The last request opened.
+    const HttpRequestSpec& lastRequest() const { return lastRequest_; }
 
   private:
-    friend class FakeSession;
-    friend class FakeConnection;
-    friend class FakeRequest;
-    void FailIf(const std::string& step);
+    friend class FakeResponse;
 
     FakeScript script_;
     std::vector<std::string> log_;
     std::size_t largestRead_ = 0;
+    HttpRequestSpec lastRequest_;
 };
 
 class FakeClock : public TickClock {

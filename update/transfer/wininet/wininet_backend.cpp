@@ -1,5 +1,5 @@
-// Windows platform code: HttpClient over WinInet.
-#include "wininet_http_client.h"
+// Windows platform code: the HTTP backend over WinInet.
+#include "wininet_backend.h"
 
 #include <windows.h>
 #include <wininet.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "http_agent.h"
+#include "url_split.h"
 #include "wininet_error_text.h"
 
 namespace arvendel::transfer {
@@ -58,24 +59,18 @@ void SetTimeouts(HINTERNET handle, const HttpTimeouts& timeouts) {
     SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, timeouts.receive);
 }
 
-class WinInetRequest : public HttpRequest {
+// One request on its own session and connection, which WinInet needs as
+// handles of their own; they close with it, the request first.
+class WinInetResponse : public HttpResponse {
   public:
-    WinInetRequest(InternetHandle handle, std::string method)
-        : handle_(std::move(handle)), method_(std::move(method)) {}
+    WinInetResponse(InternetHandle session, InternetHandle connection, InternetHandle request,
+                    std::string method)
+        : session_(std::move(session)),
+          connection_(std::move(connection)),
+          handle_(std::move(request)),
+          method_(std::move(method)) {}
 
-    bool Send(std::string_view headers, std::string_view body) override {
-        const std::string headerText(headers);
-        std::string bodyData(body);
-        if (!HttpSendRequestA(Handle(), headerText.empty() ? nullptr : headerText.c_str(),
-                              ToDword(headerText.size()),
-                              bodyData.empty() ? nullptr : bodyData.data(),
-                              ToDword(bodyData.size()))) {
-            ThrowLastError();
-        }
-        return true;
-    }
-
-    std::optional<std::uint32_t> StatusCode() override {
+    std::optional<std::uint32_t> Status() override {
         return QueryNumber(Handle(), HTTP_QUERY_STATUS_CODE);
     }
 
@@ -107,7 +102,7 @@ class WinInetRequest : public HttpRequest {
         return read;
     }
 
-    std::string RawHeaders() override {
+    std::string HeaderBlock() override {
         // The usual block fits the first try; a longer one is fetched whole,
         // with the room the first query reports.
         std::string block(4096, '\0');
@@ -136,7 +131,7 @@ class WinInetRequest : public HttpRequest {
     // Responses that carry no body (to HEAD, 204, 304) are exempt.
     void ThrowIfCutShort() {
         const std::optional<std::uint32_t> announced = ContentLength();
-        const std::optional<std::uint32_t> status = StatusCode();
+        const std::optional<std::uint32_t> status = Status();
         if (!announced || received_ >= *announced || method_ == "HEAD" ||
             (status && (*status == 204 || *status == 304 || *status < 200))) {
             return;
@@ -144,89 +139,66 @@ class WinInetRequest : public HttpRequest {
         throw NetworkError(WinInetErrorText(ERROR_INTERNET_CONNECTION_ABORTED));
     }
 
+    InternetHandle session_;
+    InternetHandle connection_;
     InternetHandle handle_;
     std::string method_;
     std::uint64_t received_ = 0;
 };
 
-class WinInetConnection : public HttpConnection {
-  public:
-    // `hostLine`: a "Host: " line that replaces WinInet's own, for a
-    // connection routed elsewhere than its address names; empty for none.
-    WinInetConnection(InternetHandle handle, const HttpTimeouts& timeouts, std::string hostLine)
-        : handle_(std::move(handle)), timeouts_(timeouts), hostLine_(std::move(hostLine)) {}
-
-    std::unique_ptr<HttpRequest> OpenRequest(std::string_view method,
-                                             std::string_view object) override {
-        const std::string methodText(method);
-        const std::string objectText(object);
-        // HTTP/1.0 on the request line; redirects are the caller's business.
-        InternetHandle request(HttpOpenRequestA(
-            static_cast<HINTERNET>(handle_.get()), methodText.c_str(), objectText.c_str(),
-            "HTTP/1.0", nullptr, nullptr,
-            INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_NO_AUTO_REDIRECT, kContext));
-        if (!request) {
-            ThrowLastError();
-        }
-        SetTimeouts(static_cast<HINTERNET>(request.get()), timeouts_);
-        if (!hostLine_.empty() &&
-            !HttpAddRequestHeadersA(static_cast<HINTERNET>(request.get()), hostLine_.c_str(),
-                                    ToDword(hostLine_.size()),
-                                    HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE)) {
-            ThrowLastError();
-        }
-        return std::make_unique<WinInetRequest>(std::move(request), methodText);
-    }
-
-  private:
-    InternetHandle handle_;
-    HttpTimeouts timeouts_;
-    std::string hostLine_;
-};
-
-class WinInetSession : public HttpSession {
-  public:
-    WinInetSession(InternetHandle handle, const HttpTimeouts& timeouts,
-                   const std::vector<ConnectRoute>& connectRoutes)
-        : handle_(std::move(handle)), timeouts_(timeouts), connectRoutes_(connectRoutes) {}
-
-    std::unique_ptr<HttpConnection> Connect(std::string_view server, std::uint16_t port) override {
-        const ConnectTarget target = RouteConnection(connectRoutes_, server, port);
-        InternetHandle connection(InternetConnectA(static_cast<HINTERNET>(handle_.get()),
-                                                   target.host.c_str(), target.port, "", "",
-                                                   INTERNET_SERVICE_HTTP, 0, kContext));
-        if (!connection) {
-            ThrowLastError();
-        }
-        SetTimeouts(static_cast<HINTERNET>(connection.get()), timeouts_);
-        // WinInet names the endpoint it connects to in the Host header; a
-        // routed request names the address's own server and port instead.
-        std::string hostLine =
-            target.routed ? "Host: " + HostHeaderValue(server, port) : std::string();
-        return std::make_unique<WinInetConnection>(std::move(connection), timeouts_,
-                                                   std::move(hostLine));
-    }
-
-  private:
-    InternetHandle handle_;
-    HttpTimeouts timeouts_;
-    std::vector<ConnectRoute> connectRoutes_;
-};
+HINTERNET Raw(const InternetHandle& handle) {
+    return static_cast<HINTERNET>(handle.get());
+}
 
 }  // namespace
 
-std::unique_ptr<HttpSession> WinInetHttpClient::OpenSession() {
+std::unique_ptr<HttpResponse> WinInetBackend::Open(const HttpRequestSpec& request) {
     // A route names where to connect; a proxy would fetch the site itself.
     const DWORD access =
-        connectRoutes_.empty() ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_DIRECT;
+        request.routes.empty() ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_DIRECT;
     InternetHandle session(InternetOpenA(kHttpAgent, access, nullptr, nullptr, 0));
     if (!session) {
         ThrowLastError();
     }
     // A server that accepts and then never answers, or stalls in the body,
     // ends the transfer by a timeout instead of hanging it.
-    SetTimeouts(static_cast<HINTERNET>(session.get()), timeouts_);
-    return std::make_unique<WinInetSession>(std::move(session), timeouts_, connectRoutes_);
+    SetTimeouts(Raw(session), request.limits);
+
+    const UrlParts parts = SplitUrl(request.url);
+    const ConnectTarget target = RouteConnection(request.routes, parts.server, parts.port);
+    InternetHandle connection(InternetConnectA(Raw(session), target.host.c_str(), target.port, "",
+                                               "", INTERNET_SERVICE_HTTP, 0, kContext));
+    if (!connection) {
+        ThrowLastError();
+    }
+    SetTimeouts(Raw(connection), request.limits);
+
+    // HTTP/1.0 on the request line; redirects are the caller's business.
+    InternetHandle handle(HttpOpenRequestA(
+        Raw(connection), request.method.c_str(), parts.object.c_str(), "HTTP/1.0", nullptr, nullptr,
+        INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_NO_AUTO_REDIRECT, kContext));
+    if (!handle) {
+        ThrowLastError();
+    }
+    SetTimeouts(Raw(handle), request.limits);
+    if (target.routed) {
+        // WinInet names the endpoint it connects to in the Host header; a
+        // routed request names the address's own server and port instead.
+        const std::string hostLine = "Host: " + HostHeaderValue(parts.server, parts.port);
+        if (!HttpAddRequestHeadersA(Raw(handle), hostLine.c_str(), ToDword(hostLine.size()),
+                                    HTTP_ADDREQ_FLAG_ADD | HTTP_ADDREQ_FLAG_REPLACE)) {
+            ThrowLastError();
+        }
+    }
+
+    std::string body(request.body);
+    if (!HttpSendRequestA(Raw(handle), request.headers.empty() ? nullptr : request.headers.c_str(),
+                          ToDword(request.headers.size()), body.empty() ? nullptr : body.data(),
+                          ToDword(body.size()))) {
+        ThrowLastError();
+    }
+    return std::make_unique<WinInetResponse>(std::move(session), std::move(connection),
+                                             std::move(handle), request.method);
 }
 
 }  // namespace arvendel::transfer

@@ -1,5 +1,5 @@
-// Linux platform code: HttpClient over libcurl.
-#include "curl_http_client.h"
+// Linux platform code: the HTTP backend over libcurl.
+#include "curl_backend.h"
 
 #include <curl/curl.h>
 
@@ -11,6 +11,7 @@
 
 #include "http_agent.h"
 #include "text_case.h"
+#include "url_split.h"
 
 namespace arvendel::transfer {
 
@@ -53,7 +54,7 @@ long StatusOfLine(std::string_view line) {
 // the body is pulled piece by piece: curl runs only while the engine waits for
 // data, what it delivers waits in a bounded buffer, and beyond that bound the
 // delivery is paused.
-class CurlRequest : public HttpRequest {
+class CurlRequest : public HttpResponse {
   public:
     // `connectTo`: curl's "HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT" entry
     // for a routed connection, empty for none.
@@ -70,7 +71,8 @@ class CurlRequest : public HttpRequest {
         }
     }
 
-    bool Send(std::string_view headers, std::string_view body) override {
+    // Sends the request and waits for the response's header block.
+    void Send(std::string_view headers, std::string_view body) {
         easy_.reset(curl_easy_init());
         multi_.reset(curl_multi_init());
         if (!easy_ || !multi_) {
@@ -88,10 +90,9 @@ class CurlRequest : public HttpRequest {
         if (!headersDone_) {
             ThrowFailure();
         }
-        return true;
     }
 
-    std::optional<std::uint32_t> StatusCode() override {
+    std::optional<std::uint32_t> Status() override {
         return status_ > 0 ? std::optional<std::uint32_t>(static_cast<std::uint32_t>(status_))
                            : std::nullopt;
     }
@@ -130,7 +131,7 @@ class CurlRequest : public HttpRequest {
         return count;
     }
 
-    std::string RawHeaders() override { return rawHeaders_; }
+    std::string HeaderBlock() override { return rawHeaders_; }
 
   private:
     template <typename T>
@@ -360,68 +361,40 @@ std::string CurlHost(const std::string& host) {
     return host.find(':') != std::string::npos ? "[" + host + "]" : host;
 }
 
-class CurlConnection : public HttpConnection {
-  public:
-    CurlConnection(std::string server, std::uint16_t port, const HttpTimeouts& timeouts,
-                   const std::vector<ConnectRoute>& connectRoutes)
-        : server_(std::move(server)), port_(port), timeouts_(timeouts) {
-        const ConnectTarget target = RouteConnection(connectRoutes, server_, port_);
-        if (target.routed) {
-            // Empty HOST and PORT match the one address this connection uses.
-            connectTo_ = "::" + CurlHost(target.host) + ":" + std::to_string(target.port);
-        }
+// The address as curl is given it, rebuilt from its split parts. An empty
+// server makes an address that curl rejects when the request is sent.
+std::string CurlUrl(const UrlParts& parts) {
+    std::string url = "http://";
+    url += CurlHost(parts.server);
+    url += ":" + std::to_string(parts.port);
+    // curl refuses an address with a blank in it; WinInet sends each blank of
+    // the object as "%20", and so does this backend, so that an address a
+    // plug-in built from "The Band" goes out on both builds.
+    for (char c : parts.object) {
+        url += c == ' ' ? std::string_view("%20") : std::string_view(&c, 1);
     }
-
-    std::unique_ptr<HttpRequest> OpenRequest(std::string_view method,
-                                             std::string_view object) override {
-        // An IPv6 address goes into brackets. An empty server makes an address
-        // that curl rejects when the request is sent.
-        std::string url = "http://";
-        url += CurlHost(server_);
-        url += ":" + std::to_string(port_);
-        // curl refuses an address with a blank in it; WinInet sends each
-        // blank of the object as "%20", and so does this backend, so that an
-        // address a plug-in built from "The Band" goes out on both builds.
-        for (char c : object) {
-            url += c == ' ' ? std::string_view("%20") : std::string_view(&c, 1);
-        }
-        return std::make_unique<CurlRequest>(std::move(url), std::string(method), timeouts_,
-                                             connectTo_);
-    }
-
-  private:
-    std::string server_;
-    std::uint16_t port_;
-    HttpTimeouts timeouts_;
-    std::string connectTo_;
-};
-
-class CurlSession : public HttpSession {
-  public:
-    CurlSession(const HttpTimeouts& timeouts, std::vector<ConnectRoute> connectRoutes)
-        : timeouts_(timeouts), connectRoutes_(std::move(connectRoutes)) {}
-
-    std::unique_ptr<HttpConnection> Connect(std::string_view server, std::uint16_t port) override {
-        return std::make_unique<CurlConnection>(std::string(server), port, timeouts_,
-                                                connectRoutes_);
-    }
-
-  private:
-    HttpTimeouts timeouts_;
-    std::vector<ConnectRoute> connectRoutes_;
-};
+    return url;
+}
 
 }  // namespace
 
-CurlHttpClient::CurlHttpClient(const HttpTimeouts& timeouts,
-                               std::vector<ConnectRoute> connectRoutes)
-    : timeouts_(timeouts), connectRoutes_(std::move(connectRoutes)) {
+CurlBackend::CurlBackend() {
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::unique_ptr<HttpSession> CurlHttpClient::OpenSession() {
-    return std::make_unique<CurlSession>(timeouts_, connectRoutes_);
+std::unique_ptr<HttpResponse> CurlBackend::Open(const HttpRequestSpec& request) {
+    const UrlParts parts = SplitUrl(request.url);
+    std::string connectTo;
+    const ConnectTarget target = RouteConnection(request.routes, parts.server, parts.port);
+    if (target.routed) {
+        // Empty HOST and PORT match the one address this request uses.
+        connectTo = "::" + CurlHost(target.host) + ":" + std::to_string(target.port);
+    }
+    auto response = std::make_unique<CurlRequest>(CurlUrl(parts), request.method, request.limits,
+                                                  std::move(connectTo));
+    response->Send(request.headers, request.body);
+    return response;
 }
 
 }  // namespace arvendel::transfer

@@ -1,15 +1,18 @@
-// Windows platform code: the production transfer ports over WinInet.
+// Linux platform code: the production transfer ports over libcurl.
+#include "curl_backend.h"
 #include "download_url.h"
 #include "system_tick_clock.h"
-#include "wininet_http_client.h"
 
 namespace arvendel::transfer {
 
 TransferPorts PlatformTransferPorts(window::MessageBoxes& messageBoxes,
                                     const HttpTimeouts& timeouts,
                                     const std::vector<ConnectRoute>& connectRoutes) {
-    return TransferPorts{std::make_shared<WinInetHttpClient>(timeouts, connectRoutes),
-                         std::make_shared<SystemTickClock>(), &messageBoxes};
+    TransferPorts ports{std::make_shared<CurlBackend>(), std::make_shared<SystemTickClock>(),
+                        &messageBoxes};
+    ports.connectRoutes = connectRoutes;
+    ports.timeouts = timeouts;
+    return ports;
 }
 
 }  // namespace arvendel::transfer

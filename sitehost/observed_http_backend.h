@@ -1,4 +1,4 @@
-// An HttpClient that passes everything to the platform's client and notes
+// An HttpBackend that passes everything to the platform's backend and notes
 // what the response said: its status line, status and Location line, which
 // the engine does not hand back in file mode. It also refuses a response body
 // above a limit as a network failure, so that a page too large for the host
@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "http_client.h"
+#include "http_backend.h"
 
 namespace arvendel::sitehost {
 
@@ -25,16 +25,16 @@ struct ResponseNotes {
     std::string tooLargeText;
 };
 
-class ObservedHttpClient : public transfer::HttpClient {
+class ObservedHttpBackend : public transfer::HttpBackend {
   public:
-    ObservedHttpClient(std::shared_ptr<transfer::HttpClient> inner,
-                       std::shared_ptr<ResponseNotes> notes)
+    ObservedHttpBackend(std::shared_ptr<transfer::HttpBackend> inner,
+                        std::shared_ptr<ResponseNotes> notes)
         : inner_(std::move(inner)), notes_(std::move(notes)) {}
 
-    std::unique_ptr<transfer::HttpSession> OpenSession() override;
+    std::unique_ptr<transfer::HttpResponse> Open(const transfer::HttpRequestSpec& request) override;
 
   private:
-    std::shared_ptr<transfer::HttpClient> inner_;
+    std::shared_ptr<transfer::HttpBackend> inner_;
     std::shared_ptr<ResponseNotes> notes_;
 };
 

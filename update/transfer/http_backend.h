@@ -1,0 +1,78 @@
+// The one HTTP interface the transfer engine needs: a request is opened from
+// its whole description and answers with its status, its announced length,
+// its header block and reads of its body. One backend per build (WinInet on
+// Windows, libcurl on Linux), chosen at build time, and fakes in tests.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "connect_route.h"
+
+namespace arvendel::transfer {
+
+// A network failure, carrying the platform's text for the error. The engine
+// shows the text in a message box.
+class NetworkError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// How long the backend waits before a network operation fails as a timeout.
+struct HttpTimeouts {
+    // Establishing the connection.
+    std::chrono::milliseconds connect{60000};
+    // Waiting for the next byte of the response (headers or body).
+    std::chrono::milliseconds receive{60000};
+};
+
+// Everything a request is made of. New parts of a request (a byte range, for
+// one) join here, so that no backend grows a second way in.
+struct HttpRequestSpec {
+    // The method's name ("GET").
+    std::string method{};
+    // The absolute address, as given: the backend splits it.
+    std::string url{};
+    // Extra request header text, sent unchanged; empty for none. A single
+    // line is given without a line end.
+    std::string headers{};
+    // The request body, sent unchanged; empty for none.
+    std::string body{};
+    // Connections that go elsewhere than the address names.
+    std::vector<ConnectRoute> routes{};
+    HttpTimeouts limits{};
+};
+
+// The answer to an opened request. Destroying it closes the request.
+class HttpResponse {
+  public:
+    virtual ~HttpResponse() = default;
+    // The numeric status code; nullopt when it cannot be read.
+    virtual std::optional<std::uint32_t> Status() = 0;
+    // The announced body length; nullopt when the response announces none.
+    virtual std::optional<std::uint32_t> ContentLength() = 0;
+    // The whole raw header block: the status line and the header lines, each
+    // ended by CR LF, then the empty line. Empty when it cannot be had.
+    virtual std::string HeaderBlock() = 0;
+    // Reads up to `size` bytes of the body into `buffer` (size at most
+    // 4,096); the number read, 0 at the end of the body. NetworkError on
+    // failure.
+    virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+};
+
+class HttpBackend {
+  public:
+    virtual ~HttpBackend() = default;
+    // Connects, sends the request and waits for the response's header block.
+    // NetworkError on failure; null when the send failed without a network
+    // error to report.
+    virtual std::unique_ptr<HttpResponse> Open(const HttpRequestSpec& request) = 0;
+};
+
+}  // namespace arvendel::transfer
