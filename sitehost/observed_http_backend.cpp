@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "text_case.h"
+#include "header_block.h"
 
 namespace arvendel::sitehost {
 
@@ -10,28 +10,6 @@ namespace {
 
 using transfer::HttpResponse;
 using transfer::NetworkError;
-
-// The value of the first header line named `name` (with its colon), without
-// the blanks around it.
-std::string HeaderValue(std::string_view block, std::string_view name) {
-    std::size_t position = 0;
-    while (position < block.size()) {
-        const std::size_t end = std::min(block.find('\n', position), block.size());
-        std::string_view line = block.substr(position, end - position);
-        position = end + 1;
-        if (transfer::StartsWithNoCase(line, name)) {
-            std::string_view value = line.substr(name.size());
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
-                value.remove_prefix(1);
-            }
-            while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) {
-                value.remove_suffix(1);
-            }
-            return std::string(value);
-        }
-    }
-    return {};
-}
 
 class ObservedResponse : public HttpResponse {
   public:
@@ -73,7 +51,7 @@ std::unique_ptr<transfer::HttpResponse> ObservedHttpBackend::Open(
     const std::string block = response->HeaderBlock();
     notes_->statusLine = block.substr(0, std::min(block.find("\r\n"), block.size()));
     notes_->status = response->Status();
-    notes_->location = HeaderValue(block, "Location:");
+    notes_->location = transfer::HeaderValue(block, "Location");
     return std::make_unique<ObservedResponse>(std::move(response), notes_);
 }
 

@@ -1,8 +1,8 @@
 // Sends a plug-in's requests through the transfer engine (memory mode for
 // pages, file mode for an image), tells on standard error what goes out and
 // what comes back when asked to, and turns every failure into a HostFailure
-// with the engine's message. Network failures never reach a message box: the
-// engine's message port here only collects the texts.
+// with what the engine's result tells. Network failures never reach a message
+// box: the fetcher gives the engine none.
 #pragma once
 
 #include <cstdint>
@@ -62,13 +62,10 @@ class SiteFetcher {
     const std::vector<Exchange>& exchanges() const { return exchanges_; }
 
   private:
-    class CollectedMessages;
-
-    std::string Transfer(const SiteRequest& request, const std::string& targetPath);
+    transfer::DownloadResult Transfer(const SiteRequest& request, const std::string& targetPath);
 
     FetchOptions options_;
     std::ostream& diagnostics_;
-    std::unique_ptr<CollectedMessages> messages_;
     std::shared_ptr<ResponseNotes> notes_;
     transfer::TransferPorts ports_;
     std::vector<Exchange> exchanges_;

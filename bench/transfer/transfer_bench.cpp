@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     NullProgress progressBar;
     NullTransferStatus statusBar;
     StderrMessageBoxes messageBoxes;
-    const transfer::TransferPorts ports = transfer::PlatformTransferPorts(messageBoxes);
+    const transfer::TransferPorts ports = transfer::PlatformTransferPorts(&messageBoxes);
 
     transfer::DownloadRequest request;
     request.url = argv[1];
@@ -62,17 +62,15 @@ int main(int argc, char** argv) {
     request.headers = "User-Agent: Arvendel Update";
     request.targetPath = argv[2];
     request.transferId = 1;
-    std::int32_t status = 0;
-    request.statusOut = &status;
     request.progressBar = &progressBar;
     request.statusBar = &statusBar;
 
     const auto start = std::chrono::steady_clock::now();
-    transfer::DownloadUrl(request, ports);
+    const transfer::DownloadResult result = transfer::DownloadUrl(request, ports);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("seconds %.3f max_rss_kb %ld\n", took.count(), usage.ru_maxrss);
-    return status != 0 || messageBoxes.shown ? 1 : 0;
+    return result.end != transfer::TransferEnd::Complete || messageBoxes.shown ? 1 : 0;
 }

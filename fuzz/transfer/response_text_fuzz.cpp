@@ -157,18 +157,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Keeps a runaway buffer from hiding behind the fuzzer's memory limit.
     ports.readBufferLimit = 1 << 20;
 
-    const std::int32_t statusUnset = 0x5A5A5A5A;
-    std::int32_t status = statusUnset;
     transfer::DownloadRequest request;
     request.url = "http://update.arvendel.example/download.php?id=1";
     request.verb = 1;
     request.transferId = 1;
-    request.statusOut = &status;
     request.expectedSize = 0;
     request.progressBar = &window.progressBar();
     request.statusBar = &window.statusBar();
     request.displayName = "page";
-    std::string text = transfer::DownloadUrl(request, ports);
+    const transfer::DownloadResult result = transfer::DownloadUrl(request, ports);
+    const std::string& text = result.text;
+    using transfer::TransferEnd;
 
     std::string body;
     for (const std::string& chunk : script.reads) {
@@ -180,20 +179,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool messageShown = !operations.empty() && operations.back().starts_with("message ");
     if (script.failSend) {
         FUZZ_CHECK(text.empty());
-        FUZZ_CHECK(status == statusUnset);
+        FUZZ_CHECK(result.end == TransferEnd::NotSent);
         FUZZ_CHECK(!script.bodyTouched);
     } else if (script.status >= 400) {
         FUZZ_CHECK(text.empty());
-        FUZZ_CHECK(status == static_cast<std::int32_t>(script.status));
+        FUZZ_CHECK(result.end == TransferEnd::HttpError && result.status == script.status);
         FUZZ_CHECK(!script.bodyTouched);
     } else if (script.throwOnRead) {
         FUZZ_CHECK(text.empty());
-        FUZZ_CHECK(status == statusUnset);
+        FUZZ_CHECK(result.end == TransferEnd::NetworkFailure);
         FUZZ_CHECK(std::find(operations.begin(), operations.end(),
                              "message network 'The connection with the server was reset'") !=
                    operations.end());
     } else {
-        FUZZ_CHECK(status == statusUnset);
+        FUZZ_CHECK(result.end == TransferEnd::Complete);
         FUZZ_CHECK(!messageShown);
         FUZZ_CHECK(script.readsServed == script.reads.size());
         // The page text: the whole header block, then the body, as one text

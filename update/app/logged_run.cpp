@@ -67,7 +67,7 @@ unsigned RunLoggedUpdate(sequence::UpdateJob* job, window::MessageBoxes& message
                          const std::function<void(sequence::UpdateEnvironment&)>& adjust) {
     sequence::UpdateLog log(sequence::TemporaryFolder());
     LoggedMessageBoxes loggedMessages(messages, log);
-    const transfer::TransferPorts ports = transfer::PlatformTransferPorts(loggedMessages);
+    const transfer::TransferPorts ports = transfer::PlatformTransferPorts(&loggedMessages);
     sequence::UpdateEnvironment environment = sequence::ProductionUpdateEnvironment(ports);
     if (adjust) {
         adjust(environment);

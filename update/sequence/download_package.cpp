@@ -7,17 +7,39 @@
 
 namespace arvendel::sequence {
 
+namespace {
+
+// The status the installation's failure may be named by: the HTTP status
+// when it was 400 or more, -1 after a local failure, 0 otherwise.
+std::int32_t StatusSeen(const transfer::DownloadResult& result) {
+    switch (result.end) {
+        case transfer::TransferEnd::HttpError:
+            return static_cast<std::int32_t>(result.status.value_or(0));
+        case transfer::TransferEnd::NoStatus:
+        case transfer::TransferEnd::UnknownMethod:
+        case transfer::TransferEnd::OutOfMemory:
+        case transfer::TransferEnd::TargetFailed:
+        case transfer::TransferEnd::Cancelled:
+            return -1;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
 bool DownloadPackage(UpdateJob* job, const UpdateEnvironment& environment,
                      std::int32_t* statusSeen) {
     if (job->statusText != nullptr) {
         job->statusText->Show(window::UpdateStep::Downloading);
     }
     job->packagePath = environment.temporaryFolder + kPackageFileName;
+    if (statusSeen != nullptr) {
+        *statusSeen = 0;
+    }
 
-    // The installation judges the package; the status only names the cause
-    // when no package can be had.
+    // Nothing ever sets it.
     const std::atomic<bool> cancelFlag{false};
-    std::int32_t status = 0;
     transfer::DownloadRequest request;
     request.url = environment.packageUrl;
     request.verb = 1;  // GET
@@ -26,7 +48,6 @@ bool DownloadPackage(UpdateJob* job, const UpdateEnvironment& environment,
     request.targetPath = job->packagePath;
     request.cancelFlag = &cancelFlag;
     request.transferId = 1;
-    request.statusOut = &status;
     request.expectedSize = 0;
     request.progressBar = job->progressBar;
     request.statusBar = job->statusBar;
@@ -35,13 +56,16 @@ bool DownloadPackage(UpdateJob* job, const UpdateEnvironment& environment,
         return true;  // nothing to fetch with: the installation finds what is there
     }
     try {
-        transfer::DownloadUrlDiscardText(std::move(request), *environment.transferPorts);
+        // The installation judges the package; the status only names the
+        // cause when no package can be had.
+        const transfer::DownloadResult result =
+            transfer::DownloadUrl(std::move(request), *environment.transferPorts);
+        if (statusSeen != nullptr) {
+            *statusSeen = StatusSeen(result);
+        }
     } catch (...) {
         // The engine reports what it can; anything else it lets out must not
         // end the worker before the installation has had its say.
-    }
-    if (statusSeen != nullptr) {
-        *statusSeen = status;
     }
     return true;
 }

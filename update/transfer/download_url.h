@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,7 @@ using HttpVerb = std::int32_t;
 // The arguments of DownloadUrl, in their order. The texts are the engine's own
 // copies; the pointers are borrowed for the length of the call.
 struct DownloadRequest {
-    // Absolute plain-http address: "http://", server, optional port, path and query.
+    // Absolute address: "http://", server, optional port, path and query.
     std::string url;
     HttpVerb verb = 1;
     // Extra request header text, sent unchanged; empty for none.
@@ -37,9 +38,6 @@ struct DownloadRequest {
     const std::atomic<bool>* cancelFlag = nullptr;
     // Registered in ActiveTransfers while the call runs; need not be unique.
     std::int32_t transferId = 0;
-    // Never null. Receives the HTTP status when it is 400 or more, -1 on a
-    // local failure; left alone on every other outcome.
-    std::int32_t* statusOut = nullptr;
     // Total to assume when the response announces no length; 0 for unknown.
     std::uint32_t expectedSize = 0;
     // Either may be null: nothing then goes to that control.
@@ -49,9 +47,50 @@ struct DownloadRequest {
     std::string displayName;
 };
 
+// How a transfer ended.
+enum class TransferEnd {
+    // The body was read to its end, whatever the status below 400.
+    Complete,
+    // Status 400 or more: the body was not read and no target file touched.
+    HttpError,
+    // errorText holds the platform's text, shown in a message box.
+    NetworkFailure,
+    // The send failed without a network error to report.
+    NotSent,
+    // The response's status could not be read.
+    NoStatus,
+    // The verb names no method; nothing was sent.
+    UnknownMethod,
+    // The read buffer could not be had or enlarged (shown in a message box).
+    OutOfMemory,
+    // The target file could not be opened or written (a partial one is gone).
+    TargetFailed,
+    // The cancel flag was set (the partial target file is gone).
+    Cancelled,
+};
+
+// What happened in a transfer.
+struct DownloadResult {
+    TransferEnd end = TransferEnd::NotSent;
+    // The response's status, when one came and could be read.
+    std::optional<std::uint32_t> status;
+    // The body bytes received.
+    std::uint64_t bytes = 0;
+    // The platform's text for a network failure; empty otherwise.
+    std::string errorText;
+    // Where a redirect led: the value of the response's Location line, as it
+    // stands there (possibly relative); empty when it has none.
+    std::string location;
+    // Memory mode, once the body was read to its end: the response text
+    // (header block followed by the body up to its first NUL byte). Empty on
+    // every other outcome, and in file mode always.
+    std::string text;
+};
+
 // What the engine needs of the platform. The backend and the clock are shared
 // so that a copy of the ports keeps them alive; the message boxes are borrowed
-// and must outlive every transfer that uses them (never null).
+// and must outlive every transfer that uses them (null: nothing is shown, the
+// result alone tells).
 struct TransferPorts {
     std::shared_ptr<HttpBackend> backend;
     std::shared_ptr<TickClock> clock;
@@ -64,20 +103,17 @@ struct TransferPorts {
     std::size_t readBufferLimit = SIZE_MAX;
 };
 
-// Performs the transfer. Memory mode: the response text (header block followed
-// by the body up to its first NUL byte) once the body has been read to its
-// end. Every other outcome, and file mode always: the empty text.
-std::string DownloadUrl(DownloadRequest request, const TransferPorts& ports);
-
-// The same transfer, its text discarded: the form the update sequence calls.
-void DownloadUrlDiscardText(DownloadRequest request, const TransferPorts& ports);
+// Performs the transfer. A redirect is not followed: a 3xx comes back as it
+// is, its body written or returned like any other.
+DownloadResult DownloadUrl(DownloadRequest request, const TransferPorts& ports);
 
 // The production ports of this build: WinInet on Windows, libcurl on Linux,
-// the system's tick count, and the given message boxes. `timeouts` is an
+// the system's tick count, and the given message boxes (borrowed; null for
+// none). `timeouts` is an
 // internal option; tests shorten it, the program keeps the defaults.
 // `connectRoutes` sends the connections they name elsewhere (the updater
 // gives none).
-TransferPorts PlatformTransferPorts(window::MessageBoxes& messageBoxes,
+TransferPorts PlatformTransferPorts(window::MessageBoxes* messageBoxes,
                                     const HttpTimeouts& timeouts = HttpTimeouts{},
                                     const std::vector<ConnectRoute>& connectRoutes = {});
 

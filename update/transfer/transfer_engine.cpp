@@ -5,6 +5,7 @@
 
 #include "active_transfers.h"
 #include "download_url.h"
+#include "header_block.h"
 #include "http_verbs.h"
 #include "progress_figures.h"
 #include "read_buffer.h"
@@ -15,7 +16,6 @@ namespace arvendel::transfer {
 namespace {
 
 constexpr std::size_t kReadSize = 4096;
-constexpr std::int32_t kLocalFailure = -1;
 
 // One run of DownloadUrl. Members are declared in the order in which they are
 // acquired, so that every early return releases them in reverse.
@@ -28,20 +28,20 @@ class Transfer {
           fileMode_(!request.targetPath.empty()),
           buffer_(ports.readBufferLimit) {}
 
-    std::string Run();
+    DownloadResult Run();
 
   private:
     bool IsNewest() const { return TheActiveTransfers().IsNewest(request_.transferId); }
-    std::string RunRequest();
-    std::string ReadBody();
+    DownloadResult RunRequest();
+    DownloadResult ReadBody();
     void ShowProgress(std::uint32_t received, std::uint32_t total, std::uint32_t start);
     std::string ComposeResponseText(std::uint32_t received);
     // The end of a complete body or of a network failure: everything closed,
     // the display restored.
     void Finish();
-    // A local failure: statusOut -1, the empty text.
-    std::string Fail();
-    std::string FailForMemory();
+    // A local failure.
+    DownloadResult Fail(TransferEnd end);
+    DownloadResult FailForMemory();
     void ReleaseNetwork();
 
     DownloadRequest& request_;
@@ -51,9 +51,10 @@ class Transfer {
     std::unique_ptr<HttpResponse> response_;
     ReadBuffer buffer_;
     TargetFile file_;
+    DownloadResult result_;
 };
 
-std::string Transfer::Run() {
+DownloadResult Transfer::Run() {
     if (IsNewest()) {
         if (request_.progressBar != nullptr) {
             request_.progressBar->ShowAtZero();
@@ -65,19 +66,24 @@ std::string Transfer::Run() {
     try {
         return RunRequest();
     } catch (const NetworkError& error) {
-        ports_.messageBoxes->ShowNetworkFailure(error.what());
+        result_.end = TransferEnd::NetworkFailure;
+        result_.errorText = error.what();
+        result_.text.clear();
+        if (ports_.messageBoxes != nullptr) {
+            ports_.messageBoxes->ShowNetworkFailure(error.what());
+        }
         Finish();
-        return {};
+        return std::move(result_);
     } catch (const std::bad_alloc&) {
         return FailForMemory();
     }
 }
 
-std::string Transfer::RunRequest() {
+DownloadResult Transfer::RunRequest() {
     const std::string_view method = HttpVerbName(request_.verb);
     if (method.empty()) {
         // A code outside the table names no method; nothing is sent.
-        return Fail();
+        return Fail(TransferEnd::UnknownMethod);
     }
     HttpRequestSpec spec;
     spec.method = method;
@@ -89,17 +95,23 @@ std::string Transfer::RunRequest() {
     response_ = ports_.backend->Open(spec);
     if (!response_) {
         Finish();
-        return {};
+        result_.end = TransferEnd::NotSent;
+        return std::move(result_);
     }
     const std::optional<std::uint32_t> status = response_->Status();
     if (!status) {
         // A response without a readable status is neither success nor an
         // HTTP error; it ends as a local failure and touches no file.
-        return Fail();
+        return Fail(TransferEnd::NoStatus);
+    }
+    result_.status = status;
+    if (*status >= 300 && *status < 400) {
+        result_.location = HeaderValue(response_->HeaderBlock(), "Location");
     }
     if (*status >= 400) {
-        *request_.statusOut = static_cast<std::int32_t>(*status);
-        return {};
+        ReleaseNetwork();
+        result_.end = TransferEnd::HttpError;
+        return std::move(result_);
     }
     if (!buffer_.Resize(kReadSize)) {
         return FailForMemory();
@@ -107,13 +119,13 @@ std::string Transfer::RunRequest() {
     return ReadBody();
 }
 
-std::string Transfer::ReadBody() {
+DownloadResult Transfer::ReadBody() {
     const std::uint32_t total = response_->ContentLength().value_or(request_.expectedSize);
     if (IsNewest() && request_.progressBar != nullptr) {
         request_.progressBar->SetTotal(total);
     }
     if (fileMode_ && !file_.Open(request_.targetPath)) {
-        return Fail();
+        return Fail(TransferEnd::TargetFailed);
     }
     const std::uint32_t start = ports_.clock->TickCount();
     std::uint32_t received = 0;
@@ -129,9 +141,10 @@ std::string Transfer::ReadBody() {
                 file_.Close();
                 platform_file::Remove(request_.targetPath);
             }
-            return Fail();
+            return Fail(TransferEnd::Cancelled);
         }
         const auto bytes = static_cast<std::uint32_t>(count);
+        result_.bytes += bytes;
         if (fileMode_) {
             received += bytes;
             if (!file_.Write(into, count)) {
@@ -140,7 +153,7 @@ std::string Transfer::ReadBody() {
                 ReleaseNetwork();
                 file_.Close();
                 platform_file::Remove(request_.targetPath);
-                return Fail();
+                return Fail(TransferEnd::TargetFailed);
             }
         } else {
             if (received > std::numeric_limits<std::uint32_t>::max() - kReadSize - bytes) {
@@ -156,18 +169,18 @@ std::string Transfer::ReadBody() {
             ShowProgress(received, total, start);
         }
     }
-    std::string text;
     if (fileMode_) {
         if (!file_.Close()) {
             ReleaseNetwork();
             platform_file::Remove(request_.targetPath);
-            return Fail();
+            return Fail(TransferEnd::TargetFailed);
         }
     } else {
-        text = ComposeResponseText(received);
+        result_.text = ComposeResponseText(received);
     }
     Finish();
-    return text;
+    result_.end = TransferEnd::Complete;
+    return std::move(result_);
 }
 
 void Transfer::ShowProgress(std::uint32_t received, std::uint32_t total, std::uint32_t start) {
@@ -219,13 +232,14 @@ void Transfer::Finish() {
     }
 }
 
-std::string Transfer::Fail() {
+DownloadResult Transfer::Fail(TransferEnd end) {
     ReleaseNetwork();
-    *request_.statusOut = kLocalFailure;
-    return {};
+    result_.end = end;
+    result_.text.clear();
+    return std::move(result_);
 }
 
-std::string Transfer::FailForMemory() {
+DownloadResult Transfer::FailForMemory() {
     // Free what was received first: the message box needs memory too. A body
     // that could not be received whole is of no use in a file either.
     ReleaseNetwork();
@@ -233,18 +247,16 @@ std::string Transfer::FailForMemory() {
         file_.Close();
         platform_file::Remove(request_.targetPath);
     }
-    ports_.messageBoxes->ShowOutOfMemory();
-    return Fail();
+    if (ports_.messageBoxes != nullptr) {
+        ports_.messageBoxes->ShowOutOfMemory();
+    }
+    return Fail(TransferEnd::OutOfMemory);
 }
 
 }  // namespace
 
-std::string DownloadUrl(DownloadRequest request, const TransferPorts& ports) {
+DownloadResult DownloadUrl(DownloadRequest request, const TransferPorts& ports) {
     return Transfer(request, ports).Run();
-}
-
-void DownloadUrlDiscardText(DownloadRequest request, const TransferPorts& ports) {
-    DownloadUrl(std::move(request), ports);
 }
 
 }  // namespace arvendel::transfer

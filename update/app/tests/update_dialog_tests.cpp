@@ -274,7 +274,7 @@ TEST_F(UpdateDialogTest, AFailedUpdateShowsTheFailureTextAndTheWindowStays) {
     std::filesystem::create_directories(temporary);
     window::WindowRecorder engineMessages;
     const transfer::TransferPorts ports =
-        transfer::PlatformTransferPorts(engineMessages.messageBoxes());
+        transfer::PlatformTransferPorts(&engineMessages.messageBoxes());
     sequence::UpdateEnvironment environment;
     environment.transferPorts = &ports;
     environment.packageUrl = server.Url("/download.php?id=1");

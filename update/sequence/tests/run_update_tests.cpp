@@ -32,7 +32,7 @@ constexpr const char* kDone = "text install-done";
 
 class RunUpdateTest : public testing::Test {
   protected:
-    RunUpdateTest() : ports_(transfer::PlatformTransferPorts(recorder_.messageBoxes())) {
+    RunUpdateTest() : ports_(transfer::PlatformTransferPorts(&recorder_.messageBoxes())) {
         std::filesystem::create_directories(program());
         std::filesystem::create_directories(temporary());
         job_.progressBar = &recorder_.progressBar();

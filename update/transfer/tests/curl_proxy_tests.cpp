@@ -44,12 +44,10 @@ class CurlProxyTest : public ::testing::Test {
     std::string Fetch(const std::string& url) {
         DownloadRequest request;
         request.url = url;
-        request.statusOut = &status_;
-        return DownloadUrl(request, PlatformTransferPorts(window_.messageBoxes()));
+        return DownloadUrl(request, PlatformTransferPorts(&window_.messageBoxes())).text;
     }
 
     window::WindowRecorder window_;
-    std::int32_t status_ = 12345;
 };
 
 TEST_F(CurlProxyTest, RequestsGoThroughTheProxyNamedByHttpProxy) {
@@ -85,9 +83,9 @@ TEST_F(CurlProxyTest, ARoutedConnectionBypassesTheProxy) {
         *ParseConnectRoute("www.site.example:80:127.0.0.1:" + std::to_string(server.port()))};
     DownloadRequest request;
     request.url = "http://www.site.example/list.php";
-    request.statusOut = &status_;
-    EXPECT_THAT(DownloadUrl(request, PlatformTransferPorts(window_.messageBoxes(), {}, routes)),
-                ::testing::EndsWith("routed"));
+    EXPECT_THAT(
+        DownloadUrl(request, PlatformTransferPorts(&window_.messageBoxes(), {}, routes)).text,
+        ::testing::EndsWith("routed"));
     ASSERT_EQ(server.Requests().size(), 1u);
     EXPECT_THAT(server.Requests()[0], ::testing::StartsWith("GET /list.php HTTP/1.0\r\n"));
 }

@@ -56,7 +56,7 @@ class HttpBackendTest : public ::testing::Test {
         HttpTimeouts timeouts;
         timeouts.connect = std::chrono::milliseconds(5000);
         timeouts.receive = std::chrono::milliseconds(2500);
-        ports_ = PlatformTransferPorts(window_.messageBoxes(), timeouts);
+        ports_ = PlatformTransferPorts(&window_.messageBoxes(), timeouts);
     }
     void TearDown() override {
         std::error_code ignored;
@@ -68,13 +68,17 @@ class HttpBackendTest : public ::testing::Test {
         request.url = server_.Url(path);
         request.targetPath = std::move(targetPath);
         request.transferId = 1;
-        request.statusOut = &status_;
         request.progressBar = &window_.progressBar();
         request.statusBar = &window_.statusBar();
         request.displayName = "page";
         return request;
     }
     std::string Target() const { return (dir_ / "Arvendel.zip").string(); }
+    // The transfer's text; what else happened is kept in result_.
+    std::string Fetch(const DownloadRequest& request, const TransferPorts& ports) {
+        result_ = DownloadUrl(request, ports);
+        return result_.text;
+    }
     std::vector<std::string> Messages() const {
         std::vector<std::string> messages;
         for (const std::string& op : window_.Operations()) {
@@ -89,17 +93,17 @@ class HttpBackendTest : public ::testing::Test {
     window::WindowRecorder window_;
     TransferPorts ports_;
     fs::path dir_;
-    std::int32_t status_ = 12345;
+    DownloadResult result_;
 };
 
 TEST_F(HttpBackendTest, FileModeWithContentLengthStoresTheBodyAndSendsTheRequest) {
     const std::string body = Pattern(100000);
     server_.Enqueue({HttpResponse("HTTP/1.0 200 OK", {"Content-Length: 100000"}, body)});
     DownloadRequest request = Request(Target());
-    EXPECT_EQ(DownloadUrl(request, ports_), "");
+    EXPECT_EQ(Fetch(request, ports_), "");
 
     EXPECT_EQ(ReadFile(Target()), body);
-    EXPECT_EQ(status_, 12345);
+    EXPECT_EQ(result_.end, TransferEnd::Complete);
     EXPECT_THAT(Messages(), ::testing::IsEmpty());
     const std::vector<std::string> ops = window_.Operations();
     EXPECT_THAT(ops, Contains("progress.total 100000"));
@@ -130,8 +134,8 @@ TEST_F(HttpBackendTest, MemoryModeWithoutContentLengthReturnsHeaderBlockAndBody)
     server_.Enqueue({head + body});
     DownloadRequest request = Request("");
     request.expectedSize = 4500;
-    EXPECT_EQ(DownloadUrl(request, ports_), head + body);
-    EXPECT_EQ(status_, 12345);
+    EXPECT_EQ(Fetch(request, ports_), head + body);
+    EXPECT_EQ(result_.end, TransferEnd::Complete);
     const std::vector<std::string> ops = window_.Operations();
     // More bytes than expected: the percentage passes 100.
     EXPECT_THAT(ops, Contains("progress.total 4500"));
@@ -143,24 +147,28 @@ TEST_F(HttpBackendTest, RedirectIsNotFollowed) {
     const std::string head =
         "HTTP/1.0 302 Found\r\nLocation: http://127.0.0.1:1/elsewhere\r\nContent-Length: 5\r\n\r\n";
     server_.Enqueue({head + "moved"});
-    EXPECT_EQ(DownloadUrl(Request(""), ports_), head + "moved");
-    EXPECT_EQ(DownloadUrl(Request(Target()), ports_), "");
+    EXPECT_EQ(Fetch(Request(""), ports_), head + "moved");
+    EXPECT_EQ(Fetch(Request(Target()), ports_), "");
     EXPECT_EQ(ReadFile(Target()), "moved");
     EXPECT_EQ(server_.Requests().size(), 2u);
-    EXPECT_EQ(status_, 12345);
+    EXPECT_EQ(result_.end, TransferEnd::Complete);
+    EXPECT_EQ(result_.status, 302u);
+    EXPECT_EQ(result_.location, "http://127.0.0.1:1/elsewhere");
+    EXPECT_EQ(result_.bytes, 5u);
     EXPECT_THAT(Messages(), ::testing::IsEmpty());
 }
 
 TEST_F(HttpBackendTest, ErrorStatusTouchesNoFile) {
     server_.Enqueue({HttpResponse("HTTP/1.0 404 Not Found", {"Content-Length: 9"}, "not found")});
-    EXPECT_EQ(DownloadUrl(Request(Target()), ports_), "");
-    EXPECT_EQ(status_, 404);
+    EXPECT_EQ(Fetch(Request(Target()), ports_), "");
+    EXPECT_EQ(result_.end, TransferEnd::HttpError);
+    EXPECT_EQ(result_.status, 404u);
     EXPECT_FALSE(fs::exists(Target()));
 
     std::ofstream(Target(), std::ios::binary) << "the old package";
-    status_ = 12345;
-    EXPECT_EQ(DownloadUrl(Request(Target()), ports_), "");
-    EXPECT_EQ(status_, 404);
+    EXPECT_EQ(Fetch(Request(Target()), ports_), "");
+    EXPECT_EQ(result_.end, TransferEnd::HttpError);
+    EXPECT_EQ(result_.status, 404u);
     EXPECT_EQ(ReadFile(Target()), "the old package");
     EXPECT_THAT(Messages(), ::testing::IsEmpty());
 }
@@ -169,8 +177,8 @@ TEST_F(HttpBackendTest, MemoryModeBodyEndsAtANulByteAndFileModeKeepsIt) {
     const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: 7\r\n\r\n";
     const std::string body("abc\0def", 7);
     server_.Enqueue({head + body});
-    EXPECT_EQ(DownloadUrl(Request(""), ports_), head + "abc");
-    EXPECT_EQ(DownloadUrl(Request(Target()), ports_), "");
+    EXPECT_EQ(Fetch(Request(""), ports_), head + "abc");
+    EXPECT_EQ(Fetch(Request(Target()), ports_), "");
     EXPECT_EQ(ReadFile(Target()), body);
 }
 
@@ -183,7 +191,7 @@ TEST_F(HttpBackendTest, HeaderBlockLongerThanTheQueryRoomComesWhole) {
     const std::string response = HttpResponse("HTTP/1.0 200 OK", lines, "body");
     ASSERT_GT(response.size(), 6000u);
     server_.Enqueue({response});
-    EXPECT_EQ(DownloadUrl(Request(""), ports_), response);
+    EXPECT_EQ(Fetch(Request(""), ports_), response);
 }
 
 TEST_F(HttpBackendTest, ResetInTheBodyKeepsThePartialFileClosed) {
@@ -191,8 +199,8 @@ TEST_F(HttpBackendTest, ResetInTheBodyKeepsThePartialFileClosed) {
     server_.Enqueue(
         {HttpResponse("HTTP/1.0 200 OK", {"Content-Length: 200000"}, body.substr(0, 50000)),
          ScriptedReply::Ending::Reset, std::chrono::milliseconds(300)});
-    EXPECT_EQ(DownloadUrl(Request(Target()), ports_), "");
-    EXPECT_EQ(status_, 12345);
+    EXPECT_EQ(Fetch(Request(Target()), ports_), "");
+    EXPECT_EQ(result_.end, TransferEnd::NetworkFailure);
     EXPECT_EQ(Messages().size(), 1u);
     const std::string stored = ReadFile(Target());
     EXPECT_LE(stored.size(), 50000u);
@@ -206,8 +214,8 @@ TEST_F(HttpBackendTest, ResetInTheBodyKeepsThePartialFileClosed) {
 // transfer on both backends: shown, and what arrived is kept.
 TEST_F(HttpBackendTest, BodyShorterThanAnnouncedIsANetworkFailure) {
     server_.Enqueue({HttpResponse("HTTP/1.0 200 OK", {"Content-Length: 10"}, "12345")});
-    EXPECT_EQ(DownloadUrl(Request(Target()), ports_), "");
-    EXPECT_EQ(status_, 12345);
+    EXPECT_EQ(Fetch(Request(Target()), ports_), "");
+    EXPECT_EQ(result_.end, TransferEnd::NetworkFailure);
     EXPECT_EQ(Messages().size(), 1u);
     EXPECT_EQ(ReadFile(Target()), "12345");
     // A HEAD response announces the length of a body it does not carry.
@@ -216,7 +224,7 @@ TEST_F(HttpBackendTest, BodyShorterThanAnnouncedIsANetworkFailure) {
     head.verb = 2;
     const std::string response = HttpResponse("HTTP/1.0 200 OK", {"Content-Length: 10"}, "");
     server_.Enqueue({response});
-    EXPECT_EQ(DownloadUrl(head, ports_), response);
+    EXPECT_EQ(Fetch(head, ports_), response);
     EXPECT_THAT(Messages(), ::testing::IsEmpty());
 }
 
@@ -235,10 +243,10 @@ TEST_F(HttpBackendTest, StalledServerEndsByTheReceiveTimeout) {
         window_.Clear();
         server_.Enqueue({c.bytes, ScriptedReply::Ending::Stall});
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(DownloadUrl(Request(Target()), ports_), "");
+        EXPECT_EQ(Fetch(Request(Target()), ports_), "");
         const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_LT(took, std::chrono::seconds(20));
-        EXPECT_EQ(status_, 12345);
+        EXPECT_EQ(result_.end, TransferEnd::NetworkFailure);
         EXPECT_EQ(Messages().size(), 1u);
         server_.ReleaseStalls();
     }
@@ -250,11 +258,13 @@ TEST_F(HttpBackendTest, RefusedConnectionIsShownAndWritesNoStatus) {
     DownloadRequest request = Request(Target());
     request.url =
         "http://127.0.0.1:" + std::to_string(HttpTestServer::RefusedPort()) + "/download.php";
-    EXPECT_EQ(DownloadUrl(request, ports_), "");
-    EXPECT_EQ(status_, 12345);
+    EXPECT_EQ(Fetch(request, ports_), "");
+    EXPECT_EQ(result_.end, TransferEnd::NetworkFailure);
     const std::vector<std::string> messages = Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_GT(messages[0].size(), std::string("message network ''").size());
+    EXPECT_EQ(messages[0], "message network '" + result_.errorText + "'");
+    EXPECT_EQ(result_.status, std::nullopt);
     EXPECT_FALSE(fs::exists(Target()));
     const std::vector<std::string> ops = window_.Operations();
     EXPECT_THAT(std::vector<std::string>(ops.end() - 2, ops.end()),
@@ -268,8 +278,8 @@ TEST_F(HttpBackendTest, AnAddressThatCannotBeSplitEndsAsANetworkFailure) {
         window_.Clear();
         DownloadRequest request = Request("");
         request.url = url;
-        EXPECT_EQ(DownloadUrl(request, ports_), "");
-        EXPECT_EQ(status_, 12345);
+        EXPECT_EQ(Fetch(request, ports_), "");
+        EXPECT_EQ(result_.end, TransferEnd::NetworkFailure);
         EXPECT_EQ(Messages().size(), 1u);
         EXPECT_EQ(window_.Operations().back(), "progress.hide");
     }
@@ -281,8 +291,8 @@ TEST_F(HttpBackendTest, CancelFlagSetBeforeTheFirstBlockDeletesTheFile) {
     const std::atomic<bool> cancel{true};
     DownloadRequest request = Request(Target());
     request.cancelFlag = &cancel;
-    EXPECT_EQ(DownloadUrl(request, ports_), "");
-    EXPECT_EQ(status_, -1);
+    EXPECT_EQ(Fetch(request, ports_), "");
+    EXPECT_EQ(result_.end, TransferEnd::Cancelled);
     EXPECT_FALSE(fs::exists(Target()));
     EXPECT_THAT(Messages(), ::testing::IsEmpty());
 }
@@ -295,7 +305,7 @@ TEST_F(HttpBackendTest, EveryVerbGoesOutByNameWithTheHeaderAndBodyAsGiven) {
         request.verb = verb;
         request.headers = "X-Site-Token: 12ab";
         request.body = "artist=x&title=y";
-        DownloadUrl(request, ports_);
+        Fetch(request, ports_);
     }
     const std::vector<std::string> requests = server_.Requests();
     ASSERT_EQ(requests.size(), 7u);
@@ -316,7 +326,7 @@ TEST_F(HttpBackendTest, EveryVerbGoesOutByNameWithTheHeaderAndBodyAsGiven) {
 TEST_F(HttpBackendTest, BlanksInTheObjectGoOutEscaped) {
     server_.Enqueue({HttpResponse("HTTP/1.0 200 OK", {"Content-Length: 2"}, "ok")});
     DownloadRequest request = Request("", "/search.html?band=The Band&song=A  B&x=caf\xe9");
-    EXPECT_THAT(DownloadUrl(request, ports_), EndsWith("ok"));
+    EXPECT_THAT(Fetch(request, ports_), EndsWith("ok"));
     const std::vector<std::string> requests = server_.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_THAT(
@@ -329,7 +339,7 @@ TEST_F(HttpBackendTest, AnExtraUserAgentLineReplacesTheAgent) {
     server_.Enqueue({HttpResponse("HTTP/1.0 200 OK", {"Content-Length: 2"}, "ok")});
     DownloadRequest request = Request(Target());
     request.headers = "User-Agent: Arvendel Update";
-    DownloadUrl(request, ports_);
+    Fetch(request, ports_);
     const std::vector<std::string> requests = server_.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_THAT(requests[0], StartsWith("GET /download.php?id=1 HTTP/1.0\r\n"));
@@ -348,7 +358,7 @@ TEST_F(HttpBackendTest, ConnectRoutesSendTheRequestElsewhereWithItsOwnHost) {
     };
     HttpTimeouts timeouts;
     timeouts.connect = std::chrono::milliseconds(5000);
-    const TransferPorts routed = PlatformTransferPorts(window_.messageBoxes(), timeouts, routes);
+    const TransferPorts routed = PlatformTransferPorts(&window_.messageBoxes(), timeouts, routes);
     struct Case {
         const char* url;
         const char* requestLine;
@@ -371,7 +381,7 @@ TEST_F(HttpBackendTest, ConnectRoutesSendTheRequestElsewhereWithItsOwnHost) {
         }
         request.verb = 0;
         request.headers = "Referer: http://www.site.example/main.php";
-        EXPECT_EQ(DownloadUrl(request, routed), response) << request.url;
+        EXPECT_EQ(Fetch(request, routed), response) << request.url;
     }
     const std::vector<std::string> requests = server_.Requests();
     ASSERT_EQ(requests.size(), std::size(cases));
@@ -391,11 +401,11 @@ TEST_F(HttpBackendTest, ConnectRoutesSendTheRequestElsewhereWithItsOwnHost) {
 TEST_F(HttpBackendTest, ARouteForAnotherPortDoesNotApply) {
     const std::vector<ConnectRoute> routes = {
         *ParseConnectRoute("127.0.0.1:1:127.0.0.1:" + std::to_string(server_.port()))};
-    const TransferPorts routed = PlatformTransferPorts(window_.messageBoxes(), {}, routes);
+    const TransferPorts routed = PlatformTransferPorts(&window_.messageBoxes(), {}, routes);
     DownloadRequest request = Request("");
     request.url =
         "http://127.0.0.1:" + std::to_string(HttpTestServer::RefusedPort()) + "/download.php";
-    EXPECT_EQ(DownloadUrl(request, routed), "");
+    EXPECT_EQ(Fetch(request, routed), "");
     EXPECT_EQ(Messages().size(), 1u);
     EXPECT_TRUE(server_.Requests().empty());
 }

@@ -36,8 +36,8 @@ class TargetFilePosixTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // A file-mode transfer of `body` into `target`; returns statusOut.
-    std::int32_t Download(const fs::path& target, const std::string& body) {
+    // A file-mode transfer of `body` into `target`; how it ended.
+    TransferEnd Download(const fs::path& target, const std::string& body) {
         testing::FakeScript script;
         for (std::size_t at = 0; at < body.size(); at += 4096) {
             script.pieces.push_back(body.substr(at, 4096));
@@ -46,12 +46,11 @@ class TargetFilePosixTest : public ::testing::Test {
         request.url = "http://update.example/download.php?id=1";
         request.targetPath = target.string();
         request.transferId = 1;
-        std::int32_t status = 12345;
-        request.statusOut = &status;
         const TransferPorts ports{std::make_shared<testing::FakeHttpBackend>(script),
                                   std::make_shared<testing::FakeClock>(), &window_.messageBoxes()};
-        EXPECT_EQ(DownloadUrl(request, ports), "");
-        return status;
+        const DownloadResult result = DownloadUrl(request, ports);
+        EXPECT_EQ(result.text, "");
+        return result.end;
     }
 
     fs::path dir_;
@@ -63,14 +62,14 @@ TEST_F(TargetFilePosixTest, ASymbolicLinkIsNeverFollowed) {
     std::ofstream(victim) << "precious";
     const fs::path target = dir_ / "Arvendel.zip";
     fs::create_symlink(victim, target);
-    EXPECT_EQ(Download(target, "payload"), -1);
+    EXPECT_EQ(Download(target, "payload"), TransferEnd::TargetFailed);
     EXPECT_EQ(ReadFile(victim), "precious");
     EXPECT_TRUE(fs::is_symlink(target));
 
     // A dangling link creates nothing where it points.
     const fs::path dangling = dir_ / "dangling.zip";
     fs::create_symlink(dir_ / "created-through-link", dangling);
-    EXPECT_EQ(Download(dangling, "payload"), -1);
+    EXPECT_EQ(Download(dangling, "payload"), TransferEnd::TargetFailed);
     EXPECT_FALSE(fs::exists(dir_ / "created-through-link"));
 }
 
@@ -82,20 +81,20 @@ TEST_F(TargetFilePosixTest, AFileOfAnotherUserIsNeitherTruncatedNorWritten) {
     std::ofstream(target) << "someone else's";
     ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
     ::chmod(target.c_str(), 0666);
-    EXPECT_EQ(Download(target, "payload"), -1);
+    EXPECT_EQ(Download(target, "payload"), TransferEnd::TargetFailed);
     EXPECT_EQ(ReadFile(target), "someone else's");
 }
 
 TEST_F(TargetFilePosixTest, AFifoIsRefusedWithoutBlocking) {
     const fs::path target = dir_ / "Arvendel.zip";
     ASSERT_EQ(::mkfifo(target.c_str(), 0666), 0);
-    EXPECT_EQ(Download(target, "payload"), -1);
+    EXPECT_EQ(Download(target, "payload"), TransferEnd::TargetFailed);
 }
 
 TEST_F(TargetFilePosixTest, ANewFileIsTheOwnersAloneAndAnOwnFileIsTruncated) {
     const mode_t previous = ::umask(0);
     const fs::path target = dir_ / "Arvendel.zip";
-    EXPECT_EQ(Download(target, "new package"), 12345);
+    EXPECT_EQ(Download(target, "new package"), TransferEnd::Complete);
     ::umask(previous);
     struct stat status {};
     ASSERT_EQ(::stat(target.c_str(), &status), 0);
@@ -103,7 +102,7 @@ TEST_F(TargetFilePosixTest, ANewFileIsTheOwnersAloneAndAnOwnFileIsTruncated) {
     EXPECT_EQ(ReadFile(target), "new package");
 
     std::ofstream(target) << "a much longer old package that must not leave a tail";
-    EXPECT_EQ(Download(target, "short"), 12345);
+    EXPECT_EQ(Download(target, "short"), TransferEnd::Complete);
     EXPECT_EQ(ReadFile(target), "short");
 }
 
@@ -120,11 +119,11 @@ TEST_F(TargetFilePosixTest, AFailedWriteEndsTheTransferAndRemovesThePartialFile)
     rlimit small = previousLimit;
     small.rlim_cur = 100000;
     ::setrlimit(RLIMIT_FSIZE, &small);
-    const std::int32_t status = Download(target, std::string(300000, 'p'));
+    const TransferEnd end = Download(target, std::string(300000, 'p'));
     ::setrlimit(RLIMIT_FSIZE, &previousLimit);
     ::sigaction(SIGXFSZ, &previousAction, nullptr);
 
-    EXPECT_EQ(status, -1);
+    EXPECT_EQ(end, TransferEnd::TargetFailed);
     EXPECT_FALSE(fs::exists(target));
 }
 

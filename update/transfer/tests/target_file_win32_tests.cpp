@@ -40,8 +40,6 @@ TEST(TargetFileWin32Test, TheFileIsSharedWithNobodyWhileItIsWritten) {
     DownloadRequest request;
     request.url = "http://update.example/download.php?id=1";
     request.targetPath = target;
-    std::int32_t status = 12345;
-    request.statusOut = &status;
     const TransferPorts ports{std::make_shared<testing::FakeHttpBackend>(script),
                               std::make_shared<testing::FakeClock>(), &window.messageBoxes()};
     DownloadUrl(request, ports);

@@ -60,7 +60,6 @@ class TransferEngineTest : public ::testing::Test {
         request.url = "http://files.example:8080/get.php?id=1";
         request.targetPath = std::move(targetPath);
         request.transferId = id;
-        request.statusOut = &status_;
         request.progressBar = &window_.progressBar();
         request.statusBar = &window_.statusBar();
         request.displayName = "page";
@@ -71,7 +70,6 @@ class TransferEngineTest : public ::testing::Test {
     fs::path dir_;
     window::WindowRecorder window_;
     std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();
-    std::int32_t status_ = 12345;
 };
 
 // Three reads of a 10,000-byte body, the clock at 1,000, 1,500 and 4,000 ms.
@@ -106,12 +104,16 @@ std::vector<std::string> TenThousandBytesDisplay(const std::string& name, bool f
 
 TEST_F(TransferEngineTest, FileModeWritesTheBodyAndShowsEveryStep) {
     auto client = Client(TenThousandBytes(*clock_));
-    EXPECT_EQ(DownloadUrl(Request(Target()), Ports(client)), "");
+    const DownloadResult result = DownloadUrl(Request(Target()), Ports(client));
+    EXPECT_EQ(result.text, "");
+    EXPECT_EQ(result.end, TransferEnd::Complete);
+    EXPECT_EQ(result.status, 200u);
+    EXPECT_EQ(result.bytes, 10000u);
+    EXPECT_EQ(result.location, "");
 
     EXPECT_THAT(window_.Operations(), ElementsAreArray(TenThousandBytesDisplay(Target(), true)));
     EXPECT_EQ(ReadFile(Target()),
               std::string(4096, 'a') + std::string(4096, 'b') + std::string(1808, 'c'));
-    EXPECT_EQ(status_, 12345);
     EXPECT_EQ(client->largestRead(), 4096u);
     EXPECT_THAT(client->log(),
                 ElementsAre("open GET http://files.example:8080/get.php?id=1 [] []", "close"));
@@ -121,12 +123,13 @@ TEST_F(TransferEngineTest, MemoryModeReturnsHeaderBlockAndBodyAndKeepsTheTexts) 
     FakeScript script = TenThousandBytes(*clock_);
     script.rawHeaders = "HTTP/1.0 200 OK\r\nContent-Length: 10000\r\n\r\n";
     auto client = Client(script);
-    const std::string text = DownloadUrl(Request(""), Ports(client));
+    const DownloadResult result = DownloadUrl(Request(""), Ports(client));
+    const std::string& text = result.text;
 
     EXPECT_EQ(text, script.rawHeaders + std::string(4096, 'a') + std::string(4096, 'b') +
                         std::string(1808, 'c'));
     EXPECT_THAT(window_.Operations(), ElementsAreArray(TenThousandBytesDisplay("page", false)));
-    EXPECT_EQ(status_, 12345);
+    EXPECT_EQ(result.end, TransferEnd::Complete);
     EXPECT_FALSE(fs::exists(Target()));
 }
 
@@ -134,7 +137,7 @@ TEST_F(TransferEngineTest, MemoryModeBodyEndsAtItsFirstNulByte) {
     FakeScript script;
     script.rawHeaders = "HTTP/1.0 200 OK\r\nX-Long: " + std::string(5000, 'h') + "\r\n\r\n";
     script.pieces = {std::string("abc\0def", 7), "ghi"};
-    EXPECT_EQ(DownloadUrl(Request(""), Ports(Client(script))), script.rawHeaders + "abc");
+    EXPECT_EQ(DownloadUrl(Request(""), Ports(Client(script))).text, script.rawHeaders + "abc");
 }
 
 TEST_F(TransferEngineTest, SendsTheRequestAsGiven) {
@@ -241,7 +244,7 @@ TEST_F(TransferEngineTest, TheFirstTransferTakesOverWhenTheNewestEnds) {
     auto secondClient = Client(second);
     first.beforeRead = [&](std::size_t index) {
         if (index == 1) {
-            EXPECT_EQ(DownloadUrl(Request(Target("second.bin"), 2), Ports(secondClient)), "");
+            EXPECT_EQ(DownloadUrl(Request(Target("second.bin"), 2), Ports(secondClient)).text, "");
         }
     };
     DownloadUrl(Request(Target("first.bin"), 1), Ports(Client(first)));
@@ -294,7 +297,7 @@ TEST_F(TransferEngineTest, TransfersWithTheSameIdShareTheDisplayUntilEitherEnds)
             EXPECT_FALSE(TheActiveTransfers().IsNewest(1));
         }
     };
-    EXPECT_EQ(DownloadUrl(Request("", 1), Ports(Client(outer))), "HTTP/1.0 200 OK\r\n\r\noo");
+    EXPECT_EQ(DownloadUrl(Request("", 1), Ports(Client(outer))).text, "HTTP/1.0 200 OK\r\n\r\noo");
     EXPECT_THAT(
         window_.Operations(),
         ElementsAre("progress.show 0", "status.name page", "progress.total 0", "progress.advance 1",
@@ -303,7 +306,7 @@ TEST_F(TransferEngineTest, TransfersWithTheSameIdShareTheDisplayUntilEitherEnds)
                     "status.rate 0.0", "progress.hide"));
 }
 
-// Every exit of a transfer: what it writes to statusOut, what it returns, what
+// Every exit of a transfer: how it ends, what it returns, what
 // becomes of the target file, what the window is told; and on every exit the
 // response that was opened is closed.
 TEST_F(TransferEngineTest, EveryExitReleasesEverythingAndEndsAsPrescribed) {
@@ -311,7 +314,7 @@ TEST_F(TransferEngineTest, EveryExitReleasesEverythingAndEndsAsPrescribed) {
     struct Case {
         const char* name;
         std::function<void(FakeScript&, DownloadRequest&, TransferPorts&)> setup;
-        std::int32_t status;
+        TransferEnd end;
         File file;
         std::string message;  // empty: no message box
         bool displayRestored;
@@ -322,50 +325,51 @@ TEST_F(TransferEngineTest, EveryExitReleasesEverythingAndEndsAsPrescribed) {
     };
     static const std::atomic<bool> kCancelled{true};
     const std::vector<Case> cases = {
-        {"complete", [](FakeScript&, DownloadRequest&, TransferPorts&) {}, 12345, File::Complete,
-         "", true, true},
-        {"status 404", [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.status = 404; }, 404,
-         File::Untouched, "", false, true},
-        {"status 399 is a success",
-         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.status = 399; }, 12345,
+        {"complete", [](FakeScript&, DownloadRequest&, TransferPorts&) {}, TransferEnd::Complete,
          File::Complete, "", true, true},
+        {"status 404", [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.status = 404; },
+         TransferEnd::HttpError, File::Untouched, "", false, true},
+        {"status 399 is a success",
+         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.status = 399; },
+         TransferEnd::Complete, File::Complete, "", true, true},
         {"status above 2^31",
          [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.status = 0x80000001u; },
-         static_cast<std::int32_t>(0x80000001u), File::Untouched, "", false, true},
+         TransferEnd::HttpError, File::Untouched, "", false, true},
         {"unreadable status",
-         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.status = std::nullopt; }, -1,
-         File::Untouched, "", false, true},
+         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.status = std::nullopt; },
+         TransferEnd::NoStatus, File::Untouched, "", false, true},
         {"send refused",
-         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.sendResult = false; }, 12345,
-         File::Untouched, "", true, true, false},
+         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.sendResult = false; },
+         TransferEnd::NotSent, File::Untouched, "", true, true, false},
         {"opening fails",
-         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.openFails = true; }, 12345,
-         File::Untouched, "message network 'network failure'", true, true, false},
+         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.openFails = true; },
+         TransferEnd::NetworkFailure, File::Untouched, "message network 'network failure'", true,
+         true, false},
         {"second read fails",
-         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.failingRead = 1; }, 12345,
-         File::Partial, "message network 'network failure'", true, true},
+         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.failingRead = 1; },
+         TransferEnd::NetworkFailure, File::Partial, "message network 'network failure'", true,
+         true},
         {"no read buffer",
-         [](FakeScript&, DownloadRequest&, TransferPorts& p) { p.readBufferLimit = 4095; }, -1,
-         File::Untouched, "message out-of-memory", false, true},
+         [](FakeScript&, DownloadRequest&, TransferPorts& p) { p.readBufferLimit = 4095; },
+         TransferEnd::OutOfMemory, File::Untouched, "message out-of-memory", false, true},
         {"no memory in the body",
-         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.outOfMemoryRead = 1; }, -1,
-         File::Deleted, "message out-of-memory", false, true},
+         [](FakeScript& s, DownloadRequest&, TransferPorts&) { s.outOfMemoryRead = 1; },
+         TransferEnd::OutOfMemory, File::Deleted, "message out-of-memory", false, true},
         {"target not opened",
          [this](FakeScript&, DownloadRequest& r, TransferPorts&) {
              r.targetPath = (dir_ / "missing" / "target.bin").string();
          },
-         -1, File::Untouched, "", false, true},
+         TransferEnd::TargetFailed, File::Untouched, "", false, true},
         {"cancelled",
-         [](FakeScript&, DownloadRequest& r, TransferPorts&) { r.cancelFlag = &kCancelled; }, -1,
-         File::Deleted, "", false, true},
-        {"unknown verb", [](FakeScript&, DownloadRequest& r, TransferPorts&) { r.verb = 7; }, -1,
-         File::Untouched, "", false, false, false},
+         [](FakeScript&, DownloadRequest& r, TransferPorts&) { r.cancelFlag = &kCancelled; },
+         TransferEnd::Cancelled, File::Deleted, "", false, true},
+        {"unknown verb", [](FakeScript&, DownloadRequest& r, TransferPorts&) { r.verb = 7; },
+         TransferEnd::UnknownMethod, File::Untouched, "", false, false, false},
     };
     const std::string body = "0123456789";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         window_.Clear();
-        status_ = 12345;
         WriteFile(Target(), "old content");
         FakeScript script;
         script.pieces = {body.substr(0, 4), body.substr(4)};
@@ -374,8 +378,14 @@ TEST_F(TransferEngineTest, EveryExitReleasesEverythingAndEndsAsPrescribed) {
         TransferPorts ports = Ports(client);
         c.setup(client->script(), request, ports);
 
-        EXPECT_EQ(DownloadUrl(request, ports), "");
-        EXPECT_EQ(status_, c.status);
+        const DownloadResult result = DownloadUrl(request, ports);
+        EXPECT_EQ(result.text, "");
+        EXPECT_EQ(result.end, c.end);
+        if (c.end == TransferEnd::HttpError) {
+            EXPECT_EQ(result.status, client->script().status);
+            EXPECT_EQ(result.bytes, 0u);
+        }
+        EXPECT_EQ(result.errorText, c.end == TransferEnd::NetworkFailure ? "network failure" : "");
         EXPECT_FALSE(TheActiveTransfers().IsNewest(1));
         switch (c.file) {
             case File::Complete:
@@ -413,6 +423,40 @@ TEST_F(TransferEngineTest, EveryExitReleasesEverythingAndEndsAsPrescribed) {
     }
 }
 
+// A redirect comes back as it is, in both modes, with where it led; its body
+// is written or returned like any other.
+TEST_F(TransferEngineTest, ARedirectIsReturnedWithItsLocation) {
+    for (const bool fileMode : {true, false}) {
+        SCOPED_TRACE(fileMode ? "file mode" : "memory mode");
+        FakeScript script;
+        script.status = 302;
+        script.rawHeaders = "HTTP/1.0 302 Found\r\nlocation:  /v2/get.php?id=1 \r\n\r\n";
+        script.pieces = {"moved"};
+        const DownloadResult result =
+            DownloadUrl(Request(fileMode ? Target() : ""), Ports(Client(script)));
+        EXPECT_EQ(result.end, TransferEnd::Complete);
+        EXPECT_EQ(result.status, 302u);
+        EXPECT_EQ(result.location, "/v2/get.php?id=1");
+        EXPECT_EQ(result.text, fileMode ? "" : script.rawHeaders + "moved");
+        if (fileMode) {
+            EXPECT_EQ(ReadFile(Target()), "moved");
+        }
+    }
+}
+
+// Without message boxes a network failure is told by the result alone.
+TEST_F(TransferEngineTest, WithoutMessageBoxesTheResultAloneTellsTheFailure) {
+    FakeScript script;
+    script.openFails = true;
+    script.errorText = "The server name could not be resolved";
+    TransferPorts ports = Ports(Client(script));
+    ports.messageBoxes = nullptr;
+    const DownloadResult result = DownloadUrl(Request(Target()), ports);
+    EXPECT_EQ(result.end, TransferEnd::NetworkFailure);
+    EXPECT_EQ(result.errorText, "The server name could not be resolved");
+    EXPECT_EQ(window_.Operations().back(), "status.clear");
+}
+
 TEST_F(TransferEngineTest, CancelledFirstBlockIsDroppedAndOnlyOneReadIsMade) {
     std::atomic<bool> cancel{true};
     std::size_t reads = 0;
@@ -421,10 +465,9 @@ TEST_F(TransferEngineTest, CancelledFirstBlockIsDroppedAndOnlyOneReadIsMade) {
     script.beforeRead = [&](std::size_t) { ++reads; };
     DownloadRequest request = Request(Target());
     request.cancelFlag = &cancel;
-    DownloadUrl(request, Ports(Client(script)));
+    EXPECT_EQ(DownloadUrl(request, Ports(Client(script))).end, TransferEnd::Cancelled);
     EXPECT_EQ(reads, 1u);
     EXPECT_FALSE(fs::exists(Target()));
-    EXPECT_EQ(status_, -1);
     // No progress after the dropped block.
     EXPECT_THAT(window_.Operations(),
                 ElementsAre("progress.show 0", "status.name " + Target(), "progress.total 0"));
@@ -437,8 +480,9 @@ TEST_F(TransferEngineTest, MemoryModeBufferThatCannotGrowDiscardsTheResponse) {
     TransferPorts ports = Ports(client);
     // Room for the first two reads only: the second resize to 12,288 fails.
     ports.readBufferLimit = 10000;
-    EXPECT_EQ(DownloadUrl(Request(""), ports), "");
-    EXPECT_EQ(status_, -1);
+    const DownloadResult result = DownloadUrl(Request(""), ports);
+    EXPECT_EQ(result.text, "");
+    EXPECT_EQ(result.end, TransferEnd::OutOfMemory);
     const std::vector<std::string> ops = window_.Operations();
     EXPECT_EQ(ops.back(), "message out-of-memory");
     EXPECT_EQ(std::count(ops.begin(), ops.end(), "progress.advance 4096"), 1);

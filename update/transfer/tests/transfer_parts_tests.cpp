@@ -5,6 +5,7 @@
 
 #include "active_transfers.h"
 #include "connect_route.h"
+#include "header_block.h"
 #include "http_verbs.h"
 #include "progress_figures.h"
 #include "url_split.h"
@@ -56,6 +57,29 @@ TEST(ProgressFiguresTest, PercentAndRateAsTheWindowShowsThem) {
     EXPECT_DOUBLE_EQ(KilobytesPerSecond(51200, 500), 50.0 / 1.5);
     EXPECT_DOUBLE_EQ(KilobytesPerSecond(1048576, 3000), 256.0);
     EXPECT_DOUBLE_EQ(KilobytesPerSecond(0, 0xFFFFFFFFu), 0.0);
+}
+
+TEST(HeaderValueTest, FindsTheFirstLineOfTheNameWithoutRegardToCase) {
+    struct Case {
+        const char* block;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"HTTP/1.0 302 Found\r\nLocation: http://a.example/x\r\n\r\n", "http://a.example/x"},
+        {"HTTP/1.0 302 Found\r\nlocation:\t /rel/y \r\n\r\n", "/rel/y"},
+        {"HTTP/1.0 302 Found\nX: 1\nLOCATION: z\n\n", "z"},
+        {"HTTP/1.0 302 Found\r\nLocation: first\r\nLocation: second\r\n\r\n", "first"},
+        {"HTTP/1.0 302 Found\r\nLocation:\r\n\r\n", ""},
+        // A longer name is another header; the status line and the body are
+        // never header lines.
+        {"HTTP/1.0 302 Found\r\nLocations: no\r\n\r\nLocation: body\r\n", ""},
+        {"Location: status-line\r\n\r\n", ""},
+        {"HTTP/1.0 302 Found\r\nLocation: cut", "cut"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HeaderValue(c.block, "Location"), c.value) << c.block;
+    }
 }
 
 TEST(HttpVerbsTest, NamesTheSevenCodesAndNothingElse) {

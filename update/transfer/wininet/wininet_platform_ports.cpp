@@ -5,11 +5,11 @@
 
 namespace arvendel::transfer {
 
-TransferPorts PlatformTransferPorts(window::MessageBoxes& messageBoxes,
+TransferPorts PlatformTransferPorts(window::MessageBoxes* messageBoxes,
                                     const HttpTimeouts& timeouts,
                                     const std::vector<ConnectRoute>& connectRoutes) {
     TransferPorts ports{std::make_shared<WinInetBackend>(), std::make_shared<SystemTickClock>(),
-                        &messageBoxes};
+                        messageBoxes};
     ports.connectRoutes = connectRoutes;
     ports.timeouts = timeouts;
     return ports;
