@@ -33,7 +33,7 @@ if(ARVENDEL_RELEASE_BUILD)
 endif()
 
 set(ARVENDEL_PACKAGE_URL "${_examplePackageUrl}"
-    CACHE STRING "Address of the update package (plain http, ends in download.php?id=1)")
+    CACHE STRING "Address of the update package (any http:// or https:// address with a host)")
 set(ARVENDEL_PACKAGE_KEY "${_examplePackageKey}"
     CACHE STRING "Publisher's Ed25519 public key, 64 hex digits")
 # The release's version: the archives' names, package-sign --version,
@@ -45,8 +45,10 @@ set(LINNET_HOST "www.linnet-lyrics.example" CACHE STRING "Host name of the wsl_l
 set(PLOVER_HOST "www.plover-lyrics.example" CACHE STRING "Host name of the wsl_plover site")
 set(HERON_HOST "www.heron-covers.example" CACHE STRING "Host name of the wcc_heron site")
 
-if(NOT ARVENDEL_PACKAGE_URL MATCHES "^http://[^/]+/.*download\\.php\\?id=1$")
-  message(FATAL_ERROR "ARVENDEL_PACKAGE_URL must be a plain http address ending in download.php?id=1")
+include(PackageAddress)
+arvendel_package_url_problem("${ARVENDEL_PACKAGE_URL}" _packageUrlProblem)
+if(_packageUrlProblem)
+  message(FATAL_ERROR "${_packageUrlProblem}")
 endif()
 if(NOT ARVENDEL_PACKAGE_KEY MATCHES "^[0-9a-fA-F]+$")
   message(FATAL_ERROR "ARVENDEL_PACKAGE_KEY must be 64 hex digits")

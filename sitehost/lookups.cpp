@@ -11,6 +11,8 @@ namespace arvendel::sitehost {
 
 namespace {
 
+using transfer::ResolveAddress;
+
 // Counts the follow-up requests of one lookup.
 class FollowUps {
   public:

@@ -18,6 +18,7 @@ namespace arvendel::sitehost {
 namespace {
 
 using ::testing::HasSubstr;
+using transfer::ResolveAddress;
 
 TEST(AddressResolutionTest, ResolvesAgainstThePageAddress) {
     const char* page = "http://site.example:8080/covers/view.php?uid=1&category=audio";

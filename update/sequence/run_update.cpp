@@ -31,11 +31,14 @@ void Note(const UpdateEnvironment& environment, const std::string& line) {
 
 unsigned RunUpdate(UpdateJob* job, const UpdateEnvironment& environment) {
     Note(environment, "package address: " + environment.packageUrl);
-    std::int32_t status = 0;
-    if (!DownloadPackage(job, environment, &status)) {
+    DownloadOutcome download;
+    if (!DownloadPackage(job, environment, &download)) {
         return 0;
     }
-    if (status >= 400) {
+    const std::int32_t status = download.status;
+    if (!download.refusedRedirect.empty()) {
+        Note(environment, download.refusedRedirect + "; the package file was left as it was");
+    } else if (status >= 400) {
         Note(environment, "the server answered " + std::to_string(status) +
                               "; the package file was left as it was");
     } else if (status < 0) {
@@ -43,10 +46,15 @@ unsigned RunUpdate(UpdateJob* job, const UpdateEnvironment& environment) {
     }
     window::FailureReason reason;
     if (!InstallPackage(job, environment.packageKey, &reason)) {
-        // No package at all after an error status: the status is the cause.
-        if (reason.cause == window::FailureCause::NoPackage && status >= 400) {
+        if (!download.refusedRedirect.empty()) {
+            // The server sent the download where Update does not follow: that
+            // is the cause, whatever an older package left here then showed.
+            reason.cause = window::FailureCause::RedirectRefused;
+            reason.detail = download.refusedRedirect;
+        } else if (reason.cause == window::FailureCause::NoPackage && download.status >= 400) {
+            // No package at all after an error status: the status is the cause.
             reason.cause = window::FailureCause::ServerStatus;
-            reason.status = status;
+            reason.status = download.status;
         }
         Note(environment, "failed: " + reason.detail);
         if (job->statusBar != nullptr) {

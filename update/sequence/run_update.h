@@ -20,7 +20,7 @@ struct UpdateEnvironment {
     // Borrowed; must outlive the worker. Null: nothing is downloaded, and the
     // installation takes whatever package lies in the temporary folder.
     const transfer::TransferPorts* transferPorts = nullptr;
-    // Plain-http address of the package.
+    // The package's http or https address.
     std::string packageUrl;
     // The publisher's Ed25519 public key, 64 hex digits.
     std::string packageKey;

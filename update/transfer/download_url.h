@@ -45,6 +45,10 @@ struct DownloadRequest {
     window::TransferStatus* statusBar = nullptr;
     // Shown in status part 1 in memory mode (file mode shows targetPath).
     std::string displayName;
+    // File mode: false leaves the target file alone when the answer is a
+    // redirect (a 3xx); its body is not read, and the result tells where it
+    // led. A caller that follows redirects keeps their bodies out of the file.
+    bool storeRedirectBody = true;
 };
 
 // How a transfer ended.

@@ -107,6 +107,11 @@ DownloadResult Transfer::RunRequest() {
     result_.status = status;
     if (*status >= 300 && *status < 400) {
         result_.location = HeaderValue(response_->HeaderBlock(), "Location");
+        if (fileMode_ && !request_.storeRedirectBody) {
+            Finish();
+            result_.end = TransferEnd::Complete;
+            return std::move(result_);
+        }
     }
     if (*status >= 400) {
         ReleaseNetwork();

@@ -1,5 +1,7 @@
 #include "url_split.h"
 
+#include "text_case.h"
+
 namespace arvendel::transfer {
 
 std::uint16_t ParsePort(std::string_view digits) {
@@ -16,12 +18,24 @@ std::uint16_t ParsePort(std::string_view digits) {
     return value <= 65535 ? static_cast<std::uint16_t>(value) : 0;
 }
 
+std::string_view UrlScheme(std::string_view url) {
+    const std::size_t schemeEnd = url.find("://");
+    return schemeEnd == std::string_view::npos ? std::string_view{} : url.substr(0, schemeEnd);
+}
+
+bool HasScheme(std::string_view url, std::string_view scheme) {
+    return EqualsNoCase(UrlScheme(url), scheme);
+}
+
 UrlParts SplitUrl(std::string_view url) {
     UrlParts parts;
     const std::size_t schemeEnd = url.find("://");
     if (schemeEnd == std::string_view::npos || schemeEnd == 0) {
         return parts;
     }
+    parts.secure = HasScheme(url, "https");
+    const std::uint16_t defaultPort = parts.secure ? 443 : 80;
+    parts.port = defaultPort;
     std::string_view rest = url.substr(schemeEnd + 3);
     if (const std::size_t hash = rest.find('#'); hash != std::string_view::npos) {
         rest = rest.substr(0, hash);
@@ -63,7 +77,7 @@ UrlParts SplitUrl(std::string_view url) {
     if (!portDigits.empty()) {
         parts.port = ParsePort(portDigits);
         if (parts.port == 0) {
-            parts.port = 80;
+            parts.port = defaultPort;
             return parts;
         }
     }

@@ -444,6 +444,35 @@ TEST_F(TransferEngineTest, ARedirectIsReturnedWithItsLocation) {
     }
 }
 
+// A caller that follows redirects keeps their bodies out of the target file:
+// it is left as it was and the body is not read.
+TEST_F(TransferEngineTest, ARedirectBodyCanBeKeptOutOfTheTargetFile) {
+    for (const std::uint32_t status : {301u, 302u, 399u, 200u}) {
+        SCOPED_TRACE(status);
+        window_.Clear();
+        WriteFile(Target(), "old package");
+        FakeScript script;
+        script.status = status;
+        script.rawHeaders = "HTTP/1.0 " + std::to_string(status) + " X\r\nLocation: /next\r\n\r\n";
+        script.pieces = {"body"};
+        std::size_t reads = 0;
+        script.beforeRead = [&](std::size_t) { ++reads; };
+        DownloadRequest request = Request(Target());
+        request.storeRedirectBody = false;
+        const DownloadResult result = DownloadUrl(request, Ports(Client(script)));
+        EXPECT_EQ(result.end, TransferEnd::Complete);
+        const bool redirect = status < 400 && status >= 300;
+        EXPECT_EQ(ReadFile(Target()), redirect ? "old package" : "body");
+        EXPECT_EQ(reads, redirect ? 0u : 2u);
+        EXPECT_EQ(result.location, redirect ? "/next" : "");
+        if (redirect) {
+            EXPECT_THAT(window_.Operations(),
+                        ElementsAre("progress.show 0", "status.name " + Target(), "progress.hide",
+                                    "status.clear"));
+        }
+    }
+}
+
 // Without message boxes a network failure is told by the result alone.
 TEST_F(TransferEngineTest, WithoutMessageBoxesTheResultAloneTellsTheFailure) {
     FakeScript script;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace arvendel::sitehost {
+namespace arvendel::transfer {
 
 namespace {
 
@@ -46,4 +46,4 @@ std::string ResolveAddress(std::string_view pageAddress, std::string_view refere
     return std::string(origin) + folder + std::string(reference);
 }
 
-}  // namespace arvendel::sitehost
+}  // namespace arvendel::transfer

@@ -1,12 +1,12 @@
-// A follow-up address as the engine needs it: absolute. Plug-ins build
-// absolute addresses, but an image address is copied from the page as it
-// stands there, and a redirect's Location may be relative too.
+// A follow-up address as the engine needs it: absolute. A redirect's Location
+// may be relative, and so may an address copied from a page as it stands
+// there.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-namespace arvendel::sitehost {
+namespace arvendel::transfer {
 
 // `reference` resolved against the address of the page it came from:
 // unchanged when it has a scheme ("http://..."); "//server/path" takes the
@@ -14,4 +14,4 @@ namespace arvendel::sitehost {
 // other text is taken relative to the page's folder.
 std::string ResolveAddress(std::string_view pageAddress, std::string_view reference);
 
-}  // namespace arvendel::sitehost
+}  // namespace arvendel::transfer
