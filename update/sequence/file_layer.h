@@ -75,10 +75,14 @@ void RemoveTree(const std::string& path);
 // system's moves write through on Windows). Failures are not reported.
 void FlushFolder(const std::string& path);
 
-// Makes every file written on the volume of `path` durable in one call
-// (syncfs on Linux). On Windows each kept file is flushed as it is closed.
-// PackageError on failure.
-void FlushVolume(const std::string& path);
+// Makes every file written on the volume of `path` durable in one call where
+// the platform has one (syncfs on Linux). False when there is none (Windows);
+// the caller then flushes each file with FlushFile. PackageError when the
+// flush fails.
+bool FlushVolume(const std::string& path);
+
+// Makes one closed file durable; PackageError on failure.
+void FlushFile(const std::string& path);
 
 // A new file. Destroyed before Keep or MoveOver, it removes itself: a failure
 // leaves nothing behind and the target as it was.
@@ -110,8 +114,8 @@ class NewFile {
     // Flushes and closes the file and renames it over `targetPath`, which it
     // replaces in one step. PackageError when that fails.
     virtual void MoveOver(const std::string& targetPath) = 0;
-    // Closes the file and keeps it where it is, flushed on Windows; on Linux
-    // FlushVolume makes a whole staging area durable at once.
+    // Closes the file and keeps it where it is, not yet flushed: FlushVolume
+    // (or FlushFile) makes a whole staging area durable at once.
     virtual void Keep() = 0;
 };
 

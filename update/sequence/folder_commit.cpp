@@ -317,7 +317,16 @@ void BeginCommit(const std::string& programFolder, const CommitPlan& plan) {
     copy->Keep();
     // One flush of every staged file and name, then the journal: whatever
     // the journal names is on disk before the first rename.
-    FlushVolume(programFolder);
+    if (!FlushVolume(programFolder)) {
+        FlushFile(StagingPath(programFolder, "plan"));
+        for (std::size_t index = 0; index < plan.steps.size(); ++index) {
+            const std::string source = SourcePath(programFolder, plan.steps[index], index);
+            if (plan.steps[index].kind == StepKind::File && plan.steps[index].fromBackup == kStagedHere &&
+                ExaminePath(source) == PathKind::File) {
+                FlushFile(source);
+            }
+        }
+    }
     WriteJournal(programFolder, plan, false);
 }
 

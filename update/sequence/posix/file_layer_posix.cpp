@@ -355,9 +355,17 @@ void FlushFolder(const std::string& path) {
     }
 }
 
-void FlushVolume(const std::string& path) {
+bool FlushVolume(const std::string& path) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.Valid() || ::syncfs(fd.Get()) != 0) {
+        Fail("cannot flush", path);
+    }
+    return true;
+}
+
+void FlushFile(const std::string& path) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.Valid() || ::fsync(fd.Get()) != 0) {
         Fail("cannot flush", path);
     }
 }

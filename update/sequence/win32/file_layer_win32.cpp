@@ -156,7 +156,6 @@ class Win32NewFile : public NewFile {
     }
 
     void Keep() override {
-        Flush();
         Close();
         done_ = true;
         ApplyAttributes(path_);
@@ -348,7 +347,20 @@ void RemoveTree(const std::string& path) {
 
 void FlushFolder(const std::string&) {}
 
-void FlushVolume(const std::string&) {}
+bool FlushVolume(const std::string&) {
+    // A volume handle's flush covers the files that are open on it, and
+    // needs administrator rights: closed staged files are flushed one by one.
+    return false;
+}
+
+void FlushFile(const std::string& path) {
+    UniqueHandle handle(CreateFileW(WidePath(path).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle.Valid() || !FlushFileBuffers(handle.Get())) {
+        Fail("cannot flush", path);
+    }
+}
 
 std::unique_ptr<NewFile> NewFile::CreateBeside(const std::string& targetPath) {
     static std::atomic<unsigned> counter{0};
