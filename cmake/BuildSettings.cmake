@@ -14,7 +14,7 @@ option(ARVENDEL_RELEASE_BUILD "Release build: the package address and key must b
 if(ARVENDEL_RELEASE_BUILD)
   set(_releaseErrors "")
   if(NOT ARVENDEL_PACKAGE_URL)
-    string(APPEND _releaseErrors "\n  -DARVENDEL_PACKAGE_URL=http://<your update server>/download.php?id=1"
+    string(APPEND _releaseErrors "\n  -DARVENDEL_PACKAGE_URL=https://<your update server>/download.php?id=1"
                                  "   (the address your packages are served from)")
   elseif(ARVENDEL_PACKAGE_URL STREQUAL _examplePackageUrl)
     string(APPEND _releaseErrors "\n  ARVENDEL_PACKAGE_URL is the tree's example address; pass your own")
