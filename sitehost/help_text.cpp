@@ -35,7 +35,10 @@ Options:
   --connect-to HOST1:PORT1:HOST2:PORT2
                 requests for HOST1:PORT1 are connected to HOST2:PORT2, the
                 address and the Host header unchanged; an empty field matches
-                any host or port (or keeps the address's own); may be repeated
+                any host or port (or keeps the address's own); may be repeated.
+                http addresses on both builds, https on Linux; on Windows a
+                route that matches an https address is a usage error, since
+                the certificate is checked against the name connected to
   --verbose     each request (method, address, extra headers, body length) and
                 each response's status line on standard error
   --list, --pages N, --output FILE   as the commands say

@@ -6,6 +6,7 @@
 #include "exit_status.h"
 #include "http_verbs.h"
 #include "terminal_progress.h"
+#include "url_split.h"
 
 namespace arvendel::sitehost {
 
@@ -44,6 +45,13 @@ transfer::DownloadResult SiteFetcher::Transfer(const SiteRequest& request,
         }
         diagnostics_ << ">   body: " << request.body.size() << " bytes\n";
         diagnostics_.flush();
+    }
+    if (!transfer::RoutesTakeHttps() && transfer::HasScheme(request.url, "https")) {
+        const transfer::UrlParts parts = transfer::SplitUrl(request.url);
+        if (transfer::FindConnectRoute(options_.connectRoutes, parts.server, parts.port) !=
+            nullptr) {
+            Usage("--connect-to cannot route the https address " + request.url + " on this system");
+        }
     }
     *notes_ = ResponseNotes{
         {}, std::nullopt, {}, targetPath.empty() ? kLargestPage : 0, notes_->tooLargeText};

@@ -9,9 +9,11 @@
 #include "address_resolution.h"
 #include "exit_status.h"
 #include "guarded_output.h"
+#include "http_test_server.h"
 #include "item_list.h"
 #include "json_writer.h"
 #include "observed_http_backend.h"
+#include "site_fetcher.h"
 #include "terminal_progress.h"
 
 namespace arvendel::sitehost {
@@ -219,6 +221,38 @@ TEST(ObservedHttpBackendTest, AnAnnouncedLengthPastTheLimitIsRefusedAtOnce) {
             } catch (const transfer::NetworkError& error) {
                 EXPECT_STREQ(error.what(), "too large");
             }
+        }
+    }
+}
+
+// A route that matches an https address: taken where the backend checks the
+// certificate against the address's own name (here it reaches a closed port,
+// a network failure), a usage error where it cannot; a plain http address
+// is routed on every build.
+TEST(SiteFetcherTest, ARouteForAnHttpsAddressIsTakenOrRefusedAsTheBackendCan) {
+    const std::string closed = std::to_string(testsupport::HttpTestServer::RefusedPort());
+    FetchOptions options;
+    options.connectRoutes = {*transfer::ParseConnectRoute("www.site.example::127.0.0.1:" + closed)};
+    std::ostringstream diagnostics;
+    SiteFetcher fetcher(options, diagnostics);
+    struct Case {
+        const char* url;
+        ExitStatus status;
+    };
+    const Case cases[] = {
+        {"https://www.site.example/list.php",
+         transfer::RoutesTakeHttps() ? kExitNetwork : kExitUsage},
+        {"http://www.site.example/list.php", kExitNetwork},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        SiteRequest request;
+        request.url = c.url;
+        try {
+            fetcher.FetchPage(request);
+            ADD_FAILURE() << "the request went through";
+        } catch (const HostFailure& failure) {
+            EXPECT_EQ(failure.status(), c.status) << failure.what();
         }
     }
 }

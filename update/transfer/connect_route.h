@@ -41,6 +41,12 @@ struct ConnectTarget {
 ConnectTarget RouteConnection(const std::vector<ConnectRoute>& routes, std::string_view server,
                               std::uint16_t port);
 
+// Whether this build's backend takes a route for an https address. libcurl
+// checks the certificate against the address's own name wherever the
+// connection goes; WinInet checks it against the name it connects to, so on
+// Windows such a request could never be verified and is refused.
+bool RoutesTakeHttps();
+
 // The value of the Host header for server:port: the server (an IPv6 address
 // in brackets), followed by ":port" unless the port is 80.
 std::string HostHeaderValue(std::string_view server, std::uint16_t port);

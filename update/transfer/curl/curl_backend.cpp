@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -58,9 +59,10 @@ class CurlRequest : public HttpResponse {
   public:
     // `connectTo`: curl's "HOST:PORT:CONNECT-TO-HOST:CONNECT-TO-PORT" entry
     // for a routed connection, empty for none.
-    CurlRequest(std::string url, std::string method, const HttpTimeouts& timeouts,
+    CurlRequest(std::string url, bool secure, std::string method, const HttpTimeouts& timeouts,
                 std::string connectTo)
-        : url_(std::move(url)),
+        : secure_(secure),
+          url_(std::move(url)),
           method_(std::move(method)),
           timeouts_(timeouts),
           connectTo_(std::move(connectTo)) {}
@@ -144,10 +146,25 @@ class CurlRequest : public HttpResponse {
     void Configure(std::string_view headers, std::string_view body) {
         Set(CURLOPT_ERRORBUFFER, errorBuffer_);
         Set(CURLOPT_URL, url_.c_str());
-        // The object goes out as given; only plain http is spoken, and a
+        // The object goes out as given; http and https are spoken, and a
         // redirect comes back to the caller as it is.
         Set(CURLOPT_PATH_AS_IS, 1L);
-        Set(CURLOPT_PROTOCOLS_STR, "http");
+        Set(CURLOPT_PROTOCOLS_STR, "http,https");
+        if (secure_) {
+            // The peer and its name are always checked; nothing turns that
+            // off. The system's trust store, unless the environment names
+            // another bundle or folder (Debian's libcurl reads neither
+            // variable itself).
+            Set(CURLOPT_SSL_VERIFYPEER, 1L);
+            Set(CURLOPT_SSL_VERIFYHOST, 2L);
+            if (const char* file = std::getenv("SSL_CERT_FILE"); file != nullptr && *file != '\0') {
+                Set(CURLOPT_CAINFO, file);
+            }
+            if (const char* folder = std::getenv("SSL_CERT_DIR");
+                folder != nullptr && *folder != '\0') {
+                Set(CURLOPT_CAPATH, folder);
+            }
+        }
         Set(CURLOPT_FOLLOWLOCATION, 0L);
         Set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
         Set(CURLOPT_USERAGENT, kHttpAgent);
@@ -328,6 +345,7 @@ class CurlRequest : public HttpResponse {
         return size;
     }
 
+    bool secure_;
     std::string url_;
     std::string method_;
     HttpTimeouts timeouts_;
@@ -364,7 +382,7 @@ std::string CurlHost(const std::string& host) {
 // The address as curl is given it, rebuilt from its split parts. An empty
 // server makes an address that curl rejects when the request is sent.
 std::string CurlUrl(const UrlParts& parts) {
-    std::string url = "http://";
+    std::string url = parts.secure ? "https://" : "http://";
     url += CurlHost(parts.server);
     url += ":" + std::to_string(parts.port);
     // curl refuses an address with a blank in it; WinInet sends each blank of
@@ -377,6 +395,10 @@ std::string CurlUrl(const UrlParts& parts) {
 }
 
 }  // namespace
+
+bool RoutesTakeHttps() {
+    return true;
+}
 
 CurlBackend::CurlBackend() {
     static std::once_flag initialised;
@@ -391,8 +413,8 @@ std::unique_ptr<HttpResponse> CurlBackend::Open(const HttpRequestSpec& request) 
         // Empty HOST and PORT match the one address this request uses.
         connectTo = "::" + CurlHost(target.host) + ":" + std::to_string(target.port);
     }
-    auto response = std::make_unique<CurlRequest>(CurlUrl(parts), request.method, request.limits,
-                                                  std::move(connectTo));
+    auto response = std::make_unique<CurlRequest>(CurlUrl(parts), parts.secure, request.method,
+                                                  request.limits, std::move(connectTo));
     response->Send(request.headers, request.body);
     return response;
 }

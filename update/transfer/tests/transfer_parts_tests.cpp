@@ -127,6 +127,30 @@ TEST(SplitUrlTest, SplitsServerPortAndObject) {
     }
 }
 
+TEST(SplitUrlTest, AnHttpsAddressIsSecureOnPort443UnlessItNamesOne) {
+    struct Case {
+        const char* url;
+        bool secure;
+        std::uint16_t port;
+    };
+    const Case cases[] = {
+        {"https://files.example/Arvendel.zip", true, 443},
+        {"HTTPS://files.example:8443/", true, 8443},
+        {"https://files.example:0/", true, 443},
+        {"http://files.example/", false, 80},
+        {"httpsx://files.example/", false, 80},
+    };
+    for (const Case& c : cases) {
+        const UrlParts parts = SplitUrl(c.url);
+        EXPECT_EQ(parts.secure, c.secure) << c.url;
+        EXPECT_EQ(parts.port, c.port) << c.url;
+    }
+    EXPECT_EQ(UrlScheme("HTTPS://a/"), "HTTPS");
+    EXPECT_EQ(UrlScheme("files.example/a"), "");
+    EXPECT_TRUE(HasScheme("HttP://a/", "http"));
+    EXPECT_FALSE(HasScheme("https://a/", "http"));
+}
+
 TEST(ConnectRouteTest, ParsesTheFourFieldsEachPossiblyEmpty) {
     struct Case {
         const char* text;

@@ -152,6 +152,10 @@ HINTERNET Raw(const InternetHandle& handle) {
 
 }  // namespace
 
+bool RoutesTakeHttps() {
+    return false;
+}
+
 std::unique_ptr<HttpResponse> WinInetBackend::Open(const HttpRequestSpec& request) {
     // A route names where to connect; a proxy would fetch the site itself.
     const DWORD access =
@@ -166,6 +170,11 @@ std::unique_ptr<HttpResponse> WinInetBackend::Open(const HttpRequestSpec& reques
 
     const UrlParts parts = SplitUrl(request.url);
     const ConnectTarget target = RouteConnection(request.routes, parts.server, parts.port);
+    if (parts.secure && target.routed) {
+        // WinInet checks the certificate against the name it connects to,
+        // which a route replaces: such a request could never be verified.
+        throw NetworkError("an https address cannot be routed to another endpoint on Windows");
+    }
     InternetHandle connection(InternetConnectA(Raw(session), target.host.c_str(), target.port, "",
                                                "", INTERNET_SERVICE_HTTP, 0, kContext));
     if (!connection) {
@@ -173,10 +182,14 @@ std::unique_ptr<HttpResponse> WinInetBackend::Open(const HttpRequestSpec& reques
     }
     SetTimeouts(Raw(connection), request.limits);
 
-    // HTTP/1.0 on the request line; redirects are the caller's business.
-    InternetHandle handle(HttpOpenRequestA(
-        Raw(connection), request.method.c_str(), parts.object.c_str(), "HTTP/1.0", nullptr, nullptr,
-        INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_NO_AUTO_REDIRECT, kContext));
+    // HTTP/1.0 on the request line; redirects are the caller's business. An
+    // https address goes over TLS, checked against the system's certificate
+    // store; no flag that would let a certificate failure pass is ever set.
+    const DWORD flags = INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_NO_AUTO_REDIRECT |
+                        (parts.secure ? INTERNET_FLAG_SECURE : 0);
+    InternetHandle handle(HttpOpenRequestA(Raw(connection), request.method.c_str(),
+                                           parts.object.c_str(), "HTTP/1.0", nullptr, nullptr,
+                                           flags, kContext));
     if (!handle) {
         ThrowLastError();
     }

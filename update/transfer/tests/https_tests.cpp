@@ -1,0 +1,115 @@
+// https on this build's backend against the loopback TLS server that
+// https_tests.sh starts, with a test authority the platform trusts: a good
+// certificate downloads, and an unknown authority, a wrong host name and an
+// expired certificate each end as a network failure that leaves the old
+// package alone. The package download follows an https redirect to another
+// https host name.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "download_package.h"
+#include "download_url.h"
+#include "scratch_folder.h"
+#include "window_recorder.h"
+
+namespace arvendel::transfer {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Port(const char* name) {
+    const char* port = std::getenv(name);
+    return port != nullptr ? port : "";
+}
+
+std::string Address(const char* portVariable, const char* path) {
+    return "https://localhost:" + Port(portVariable) + path;
+}
+
+class HttpsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_FALSE(Port("ARVENDEL_TLS_GOOD_PORT").empty())
+            << "run through https_tests.sh, which starts the TLS server";
+        testsupport::WriteBytes(Target(), "old package");
+    }
+    std::string Target() const { return (folder_.path() / "Arvendel.zip").string(); }
+    DownloadResult Fetch(const std::string& url) {
+        DownloadRequest request;
+        request.url = url;
+        request.headers = "User-Agent: Arvendel Update";
+        request.targetPath = Target();
+        request.transferId = 1;
+        return DownloadUrl(request, PlatformTransferPorts(&window_.messageBoxes()));
+    }
+
+    testsupport::ScratchFolder folder_;
+    window::WindowRecorder window_;
+};
+
+TEST_F(HttpsTest, AGoodCertificateDownloads) {
+    const DownloadResult result = Fetch(Address("ARVENDEL_TLS_GOOD_PORT", "/package"));
+    EXPECT_EQ(result.end, TransferEnd::Complete) << result.errorText;
+    EXPECT_EQ(result.status, 200u);
+    EXPECT_EQ(testsupport::ReadBytes(Target()), "TLS PACKAGE");
+    for (const std::string& operation : window_.Operations()) {
+        EXPECT_NE(operation.rfind("message", 0), 0u) << operation;
+    }
+}
+
+TEST_F(HttpsTest, ACertificateThatFailsIsANetworkFailureAndTheOldPackageStays) {
+    for (const char* port : {"ARVENDEL_TLS_UNKNOWN_PORT", "ARVENDEL_TLS_WRONGHOST_PORT",
+                             "ARVENDEL_TLS_EXPIRED_PORT"}) {
+        SCOPED_TRACE(port);
+        window_.Clear();
+        const DownloadResult result = Fetch(Address(port, "/package"));
+        EXPECT_EQ(result.end, TransferEnd::NetworkFailure);
+        EXPECT_FALSE(result.errorText.empty());
+        EXPECT_EQ(result.status, std::nullopt);
+        EXPECT_THAT(window_.Operations(),
+                    ::testing::Contains("message network '" + result.errorText + "'"));
+        EXPECT_EQ(testsupport::ReadBytes(Target()), "old package");
+    }
+}
+
+// A route keeps the address, and so the name the certificate is checked
+// against; where the backend cannot keep it, the request is refused.
+TEST_F(HttpsTest, ARoutedHttpsRequestIsCheckedAgainstTheAddressOrRefused) {
+    const auto good = static_cast<std::uint16_t>(std::stoi(Port("ARVENDEL_TLS_GOOD_PORT")));
+    const TransferPorts ports =
+        PlatformTransferPorts(&window_.messageBoxes(), {}, {{"localhost", 443, "127.0.0.1", good}});
+    DownloadRequest request;
+    request.url = "https://localhost/package";
+    request.targetPath = Target();
+    request.transferId = 1;
+    const DownloadResult result = DownloadUrl(request, ports);
+    if (RoutesTakeHttps()) {
+        EXPECT_EQ(result.end, TransferEnd::Complete) << result.errorText;
+        EXPECT_EQ(testsupport::ReadBytes(Target()), "TLS PACKAGE");
+    } else {
+        EXPECT_EQ(result.end, TransferEnd::NetworkFailure);
+        EXPECT_EQ(testsupport::ReadBytes(Target()), "old package");
+    }
+}
+
+TEST_F(HttpsTest, ThePackageDownloadFollowsAnHttpsRedirectToAnotherHost) {
+    const TransferPorts ports = PlatformTransferPorts(&window_.messageBoxes());
+    sequence::UpdateEnvironment update;
+    update.transferPorts = &ports;
+    update.packageUrl = Address("ARVENDEL_TLS_GOOD_PORT", "/redirect");
+    update.temporaryFolder =
+        folder_.path().string() + static_cast<char>(fs::path::preferred_separator);
+    sequence::UpdateJob job;
+    sequence::DownloadOutcome outcome;
+    EXPECT_TRUE(sequence::DownloadPackage(&job, update, &outcome));
+    EXPECT_EQ(outcome.refusedRedirect, "");
+    EXPECT_EQ(testsupport::ReadBytes(job.packagePath), "TLS PACKAGE");
+    EXPECT_TRUE(window_.Operations().empty()) << window_.Operations().front();
+}
+
+}  // namespace
+}  // namespace arvendel::transfer
