@@ -1,16 +1,14 @@
 #include "http_verbs.h"
 
-#include <array>
+#include "plugin_abi.h"
 
 namespace arvendel::transfer {
 
+// The codes and their method names are the plug-in interface's own table, so
+// that a verb a plug-in writes is sent under the name it means.
 std::string_view HttpVerbName(std::int32_t verb) {
-    static constexpr std::array<std::string_view, 7> kNames = {"POST", "GET",    "HEAD",  "PUT",
-                                                               "LINK", "DELETE", "UNLINK"};
-    if (verb < 0 || static_cast<std::size_t>(verb) >= kNames.size()) {
-        return {};
-    }
-    return kNames[static_cast<std::size_t>(verb)];
+    const char* method = HttpVerbMethod(verb);
+    return method != nullptr ? std::string_view(method) : std::string_view();
 }
 
 }  // namespace arvendel::transfer

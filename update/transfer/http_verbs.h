@@ -1,4 +1,4 @@
-// The method names of HttpVerb codes 0 to 6.
+// The method names of HttpVerb codes, by the plug-in interface's verb table.
 #pragma once
 
 #include <cstdint>
