@@ -388,4 +388,12 @@ Recovery RecoverInterruptedCommit(const std::string& programFolder) {
     return Recovery::Undone;
 }
 
+void RecoverAtStart(const std::string& programFolder) noexcept {
+    try {
+        RecoverInterruptedCommit(programFolder);
+    } catch (...) {
+        // The journal stays for the installation step, which reports it.
+    }
+}
+
 }  // namespace arvendel::sequence

@@ -120,4 +120,10 @@ enum class Recovery {
 // PackageError when that fails; the journal then stays for the next start.
 Recovery RecoverInterruptedCommit(const std::string& programFolder);
 
+// The same at the program's start, before its window: even a window closed
+// before any installation began must not start the host on a folder that a
+// killed run left half committed. A failure is left where it is; the
+// installation step meets it again and says why.
+void RecoverAtStart(const std::string& programFolder) noexcept;
+
 }  // namespace arvendel::sequence

@@ -163,7 +163,23 @@ TEST(CutOffCommitTest, ADamagedJournalStopsAndIsKept) {
         WriteBytes(journal, text);
         EXPECT_THROW(RecoverInterruptedCommit(fixture.Folder()), PackageError) << text;
         EXPECT_EQ(ReadBytes(journal), text);
+        // The program's start does not end on it, and keeps it too.
+        RecoverAtStart(fixture.Folder());
+        EXPECT_EQ(ReadBytes(journal), text);
     }
+}
+
+// The program's start mends a commit that a killed run left before the
+// window even opens.
+TEST(CutOffCommitTest, TheProgramsStartUndoesACutOffCommit) {
+    ProgramFolderFixture fixture;
+    fixture.WriteOldVersion();
+    const FolderState oldVersion = fixture.State();
+    const CommitPlan plan = fixture.Stage(FiveEntryPackage(-1, {}));
+    BeginCommit(fixture.Folder(), plan);
+    ApplyStep(fixture.Folder(), plan, 0);
+    RecoverAtStart(fixture.Folder());
+    EXPECT_EQ(fixture.State(), oldVersion);
 }
 
 // A package large enough that a kill lands inside its staging or its commit:
