@@ -38,6 +38,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
         box.Show(app::VersionReport(facts));
         return 0;
     }
+    sequence::RecoverAtStart(app::ProgramFolderOf(app::win32::RunningProgramPath(), '\\'));
     // The engine's message boxes are shown from the worker's own thread.
     app::MessageBoxesOnPlatform messages(box);
     std::atomic<bool> installed{false};

@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
         std::cout << app::VersionReport(facts) << std::flush;
         return std::cout ? 0 : 1;
     }
+    sequence::RecoverAtStart(app::ProgramFolderOf(app::wxui::RunningProgramPath(), '/'));
     restorePrevious = options.restorePrevious;
     wxEntry(argc, argv);
     return exitStatus;
