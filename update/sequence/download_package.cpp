@@ -100,6 +100,8 @@ bool DownloadPackage(UpdateJob* job, const UpdateEnvironment& environment,
         // The installation judges the package; the status only names the
         // cause when no package can be had.
         told.status = StatusSeen(result);
+        told.certificateFailed = result.certificateFailed;
+        told.certificateText = result.certificateFailed ? result.errorText : std::string();
         if (!IsFollowedRedirect(result)) {
             return true;
         }

@@ -22,6 +22,9 @@ struct DownloadOutcome {
     std::int32_t status = 0;
     // Why a redirect was not followed; empty when none was refused.
     std::string refusedRedirect;
+    // The last hop failed on the server's certificate, with this text.
+    bool certificateFailed = false;
+    std::string certificateText;
 };
 
 // Sets job->packagePath and fetches the package into it through the transfer

@@ -41,6 +41,9 @@ unsigned RunUpdate(UpdateJob* job, const UpdateEnvironment& environment) {
     } else if (status >= 400) {
         Note(environment, "the server answered " + std::to_string(status) +
                               "; the package file was left as it was");
+    } else if (download.certificateFailed) {
+        Note(environment, "the server's certificate did not verify: " + download.certificateText +
+                              "; the package file was left as it was");
     } else if (status < 0) {
         Note(environment, "the download failed on this machine");
     }
@@ -55,6 +58,9 @@ unsigned RunUpdate(UpdateJob* job, const UpdateEnvironment& environment) {
             // No package at all after an error status: the status is the cause.
             reason.cause = window::FailureCause::ServerStatus;
             reason.status = download.status;
+        } else if (reason.cause == window::FailureCause::NoPackage && download.certificateFailed) {
+            reason.cause = window::FailureCause::Certificate;
+            reason.detail = download.certificateText;
         }
         Note(environment, "failed: " + reason.detail);
         if (job->statusBar != nullptr) {

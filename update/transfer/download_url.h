@@ -82,6 +82,8 @@ struct DownloadResult {
     std::uint64_t bytes = 0;
     // The platform's text for a network failure; empty otherwise.
     std::string errorText;
+    // The network failure was a server certificate that did not verify.
+    bool certificateFailed = false;
     // Where a redirect led: the value of the response's Location line, as it
     // stands there (possibly relative); empty when it has none.
     std::string location;

@@ -18,10 +18,16 @@
 namespace arvendel::transfer {
 
 // A network failure, carrying the platform's text for the error. The engine
-// shows the text in a message box.
+// shows the text in a message box. A server certificate that did not verify
+// is told apart, so that the update can say so in plain words.
 class NetworkError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit NetworkError(const std::string& text, bool certificate = false)
+        : std::runtime_error(text), certificate_(certificate) {}
+    bool Certificate() const { return certificate_; }
+
+  private:
+    bool certificate_;
 };
 
 // How long the backend waits before a network operation fails as a timeout.

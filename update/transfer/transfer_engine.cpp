@@ -68,6 +68,7 @@ DownloadResult Transfer::Run() {
     } catch (const NetworkError& error) {
         result_.end = TransferEnd::NetworkFailure;
         result_.errorText = error.what();
+        result_.certificateFailed = error.Certificate();
         result_.text.clear();
         if (ports_.messageBoxes != nullptr) {
             ports_.messageBoxes->ShowNetworkFailure(error.what());

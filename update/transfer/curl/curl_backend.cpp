@@ -291,7 +291,13 @@ class CurlRequest : public HttpResponse {
     }
 
     [[noreturn]] void ThrowFailure() {
-        throw NetworkError(failureText_.empty() ? curl_easy_strerror(result_) : failureText_);
+        // The peer's certificate or its chain did not verify (unknown
+        // authority, another host name, expired, revoked).
+        const bool certificate = result_ == CURLE_PEER_FAILED_VERIFICATION ||
+                                 result_ == CURLE_SSL_ISSUER_ERROR ||
+                                 result_ == CURLE_SSL_INVALIDCERTSTATUS;
+        throw NetworkError(failureText_.empty() ? curl_easy_strerror(result_) : failureText_,
+                           certificate);
     }
 
     static int OnConnected(void* self, char*, char*, int, int) {

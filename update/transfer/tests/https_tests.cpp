@@ -13,6 +13,7 @@
 
 #include "download_package.h"
 #include "download_url.h"
+#include "run_update.h"
 #include "scratch_folder.h"
 #include "window_recorder.h"
 
@@ -55,6 +56,7 @@ TEST_F(HttpsTest, AGoodCertificateDownloads) {
     const DownloadResult result = Fetch(Address("ARVENDEL_TLS_GOOD_PORT", "/package"));
     EXPECT_EQ(result.end, TransferEnd::Complete) << result.errorText;
     EXPECT_EQ(result.status, 200u);
+    EXPECT_FALSE(result.certificateFailed);
     EXPECT_EQ(testsupport::ReadBytes(Target()), "TLS PACKAGE");
     for (const std::string& operation : window_.Operations()) {
         EXPECT_NE(operation.rfind("message", 0), 0u) << operation;
@@ -69,6 +71,7 @@ TEST_F(HttpsTest, ACertificateThatFailsIsANetworkFailureAndTheOldPackageStays) {
         const DownloadResult result = Fetch(Address(port, "/package"));
         EXPECT_EQ(result.end, TransferEnd::NetworkFailure);
         EXPECT_FALSE(result.errorText.empty());
+        EXPECT_TRUE(result.certificateFailed) << result.errorText;
         EXPECT_EQ(result.status, std::nullopt);
         EXPECT_THAT(window_.Operations(),
                     ::testing::Contains("message network '" + result.errorText + "'"));
@@ -109,6 +112,26 @@ TEST_F(HttpsTest, ThePackageDownloadFollowsAnHttpsRedirectToAnotherHost) {
     EXPECT_EQ(outcome.refusedRedirect, "");
     EXPECT_EQ(testsupport::ReadBytes(job.packagePath), "TLS PACKAGE");
     EXPECT_TRUE(window_.Operations().empty()) << window_.Operations().front();
+}
+
+// The whole update against a certificate that fails: the reason line says it
+// was the certificate, and the log gives the platform's text.
+TEST_F(HttpsTest, TheUpdateSaysThatTheCertificateFailed) {
+    fs::remove(Target());
+    fs::create_directories(folder_.path() / "program");
+    const TransferPorts ports = PlatformTransferPorts(&window_.messageBoxes());
+    sequence::UpdateEnvironment update;
+    update.transferPorts = &ports;
+    update.packageUrl = Address("ARVENDEL_TLS_UNKNOWN_PORT", "/package");
+    update.temporaryFolder =
+        folder_.path().string() + static_cast<char>(fs::path::preferred_separator);
+    sequence::UpdateJob job;
+    job.statusBar = &window_.statusBar();
+    job.programFolder =
+        (folder_.path() / "program").string() + static_cast<char>(fs::path::preferred_separator);
+    EXPECT_EQ(sequence::RunUpdate(&job, update), 0u);
+    EXPECT_EQ(window_.Operations().back(), "status.failure certificate");
+    EXPECT_FALSE(fs::exists(Target()));
 }
 
 }  // namespace

@@ -23,9 +23,25 @@ struct InternetHandleCloser {
 };
 using InternetHandle = std::unique_ptr<void, InternetHandleCloser>;
 
+// The errors of a server certificate that did not verify.
+bool IsCertificateError(DWORD error) {
+    switch (error) {
+        case ERROR_INTERNET_INVALID_CA:
+        case ERROR_INTERNET_SEC_CERT_CN_INVALID:
+        case ERROR_INTERNET_SEC_CERT_DATE_INVALID:
+        case ERROR_INTERNET_SEC_CERT_ERRORS:
+        case ERROR_INTERNET_SEC_CERT_REVOKED:
+        case ERROR_INTERNET_SEC_CERT_REV_FAILED:
+        case ERROR_INTERNET_SEC_INVALID_CERT:
+            return true;
+        default:
+            return false;
+    }
+}
+
 [[noreturn]] void ThrowLastError() {
     const DWORD error = GetLastError();
-    throw NetworkError(WinInetErrorText(error));
+    throw NetworkError(WinInetErrorText(error), IsCertificateError(error));
 }
 
 DWORD ToDword(std::size_t size) {
