@@ -43,7 +43,7 @@ class ObservedResponse : public HttpResponse {
 }  // namespace
 
 std::unique_ptr<transfer::HttpResponse> ObservedHttpBackend::Open(
-    const transfer::HttpRequestSpec& request) {
+    const transfer::HttpRequestDescription& request) {
     std::unique_ptr<HttpResponse> response = inner_->Open(request);
     if (!response) {
         return nullptr;

@@ -31,7 +31,8 @@ class ObservedHttpBackend : public transfer::HttpBackend {
                         std::shared_ptr<ResponseNotes> notes)
         : inner_(std::move(inner)), notes_(std::move(notes)) {}
 
-    std::unique_ptr<transfer::HttpResponse> Open(const transfer::HttpRequestSpec& request) override;
+    std::unique_ptr<transfer::HttpResponse> Open(
+        const transfer::HttpRequestDescription& request) override;
 
   private:
     std::shared_ptr<transfer::HttpBackend> inner_;

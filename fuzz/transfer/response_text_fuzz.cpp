@@ -65,7 +65,7 @@ class FakeResponse : public transfer::HttpResponse {
 class FakeBackend : public transfer::HttpBackend {
   public:
     explicit FakeBackend(Script& script) : script_(script) {}
-    std::unique_ptr<transfer::HttpResponse> Open(const transfer::HttpRequestSpec&) override {
+    std::unique_ptr<transfer::HttpResponse> Open(const transfer::HttpRequestDescription&) override {
         if (script_.failSend) {
             return nullptr;
         }

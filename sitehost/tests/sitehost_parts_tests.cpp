@@ -150,7 +150,7 @@ class EndlessBodyBackend : public transfer::HttpBackend {
     explicit EndlessBodyBackend(std::optional<std::uint32_t> announced = std::nullopt)
         : announced_(announced) {}
 
-    std::unique_ptr<transfer::HttpResponse> Open(const transfer::HttpRequestSpec&) override {
+    std::unique_ptr<transfer::HttpResponse> Open(const transfer::HttpRequestDescription&) override {
         auto response = std::make_unique<Response>();
         response->announced = announced_;
         return response;

@@ -40,7 +40,7 @@ struct HttpTimeouts {
 
 // Everything a request is made of. New parts of a request (a byte range, for
 // one) join here, so that no backend grows a second way in.
-struct HttpRequestSpec {
+struct HttpRequestDescription {
     // The method's name ("GET").
     std::string method{};
     // The absolute address, as given: the backend splits it.
@@ -78,7 +78,7 @@ class HttpBackend {
     // Connects, sends the request and waits for the response's header block.
     // NetworkError on failure; null when the send failed without a network
     // error to report.
-    virtual std::unique_ptr<HttpResponse> Open(const HttpRequestSpec& request) = 0;
+    virtual std::unique_ptr<HttpResponse> Open(const HttpRequestDescription& request) = 0;
 };
 
 }  // namespace arvendel::transfer

@@ -86,14 +86,14 @@ DownloadResult Transfer::RunRequest() {
         // A code outside the table names no method; nothing is sent.
         return Fail(TransferEnd::UnknownMethod);
     }
-    HttpRequestSpec spec;
-    spec.method = method;
-    spec.url = request_.url;
-    spec.headers = request_.headers;
-    spec.body = request_.body;
-    spec.routes = ports_.connectRoutes;
-    spec.limits = ports_.timeouts;
-    response_ = ports_.backend->Open(spec);
+    HttpRequestDescription description;
+    description.method = method;
+    description.url = request_.url;
+    description.headers = request_.headers;
+    description.body = request_.body;
+    description.routes = ports_.connectRoutes;
+    description.limits = ports_.timeouts;
+    response_ = ports_.backend->Open(description);
     if (!response_) {
         Finish();
         result_.end = TransferEnd::NotSent;

@@ -31,7 +31,7 @@ struct Answer {
 class AddressBackend : public transfer::HttpBackend {
   public:
     std::unique_ptr<transfer::HttpResponse> Open(
-        const transfer::HttpRequestSpec& request) override {
+        const transfer::HttpRequestDescription& request) override {
         asked.push_back(request.method + " " + request.url + " [" + request.headers + "]");
         const auto found = answers.find(request.url);
         if (found == answers.end()) {
@@ -221,7 +221,8 @@ TEST(DownloadPackageTest, ARefusedRedirectIsTheCauseTheWindowShows) {
     for (const bool leftOver : {false, true}) {
         SCOPED_TRACE(leftOver ? "with a left-over file" : "with nothing left over");
         testsupport::ScratchFolder root;
-        const std::string separator(1, static_cast<char>(std::filesystem::path::preferred_separator));
+        const std::string separator(1,
+                                    static_cast<char>(std::filesystem::path::preferred_separator));
         std::filesystem::create_directories(root.path() / "program");
         std::filesystem::create_directories(root.path() / "temp");
         if (leftOver) {

@@ -411,7 +411,7 @@ CurlBackend::CurlBackend() {
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-std::unique_ptr<HttpResponse> CurlBackend::Open(const HttpRequestSpec& request) {
+std::unique_ptr<HttpResponse> CurlBackend::Open(const HttpRequestDescription& request) {
     const UrlParts parts = SplitUrl(request.url);
     std::string connectTo;
     const ConnectTarget target = RouteConnection(request.routes, parts.server, parts.port);

@@ -8,7 +8,7 @@ namespace arvendel::transfer {
 class CurlBackend : public HttpBackend {
   public:
     CurlBackend();
-    std::unique_ptr<HttpResponse> Open(const HttpRequestSpec& request) override;
+    std::unique_ptr<HttpResponse> Open(const HttpRequestDescription& request) override;
 };
 
 }  // namespace arvendel::transfer

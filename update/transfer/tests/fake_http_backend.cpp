@@ -42,7 +42,7 @@ class FakeResponse : public HttpResponse {
     std::size_t reads_ = 0;
 };
 
-std::unique_ptr<HttpResponse> FakeHttpBackend::Open(const HttpRequestSpec& request) {
+std::unique_ptr<HttpResponse> FakeHttpBackend::Open(const HttpRequestDescription& request) {
     lastRequest_ = request;
     log_.push_back("open " + request.method + " " + request.url + " [" + request.headers + "] [" +
                    request.body + "]");

@@ -37,7 +37,7 @@ struct FakeScript {
 class FakeHttpBackend : public HttpBackend {
   public:
     explicit FakeHttpBackend(FakeScript script) : script_(std::move(script)) {}
-    std::unique_ptr<HttpResponse> Open(const HttpRequestSpec& request) override;
+    std::unique_ptr<HttpResponse> Open(const HttpRequestDescription& request) override;
 
     // "open METHOD URL [HEADERS] [BODY]" for each request, "close" when its
     // response was closed.
@@ -46,7 +46,7 @@ class FakeHttpBackend : public HttpBackend {
     // The greatest read size asked for.
     std::size_t largestRead() const { return largestRead_; }
     // The last request opened.
-    const HttpRequestSpec& lastRequest() const { return lastRequest_; }
+    const HttpRequestDescription& lastRequest() const { return lastRequest_; }
 
   private:
     friend class FakeResponse;
@@ -54,7 +54,7 @@ class FakeHttpBackend : public HttpBackend {
     FakeScript script_;
     std::vector<std::string> log_;
     std::size_t largestRead_ = 0;
-    HttpRequestSpec lastRequest_;
+    HttpRequestDescription lastRequest_;
 };
 
 class FakeClock : public TickClock {

@@ -169,7 +169,7 @@ TEST_F(TransferEngineTest, EveryRequestCarriesTheRoutesAndTimeoutsOfThePorts) {
     ports.timeouts.connect = std::chrono::milliseconds(1500);
     ports.timeouts.receive = std::chrono::milliseconds(2500);
     DownloadUrl(Request(""), ports);
-    const HttpRequestSpec& sent = client->lastRequest();
+    const HttpRequestDescription& sent = client->lastRequest();
     ASSERT_EQ(sent.routes.size(), 1u);
     EXPECT_EQ(sent.routes[0].toHost, "127.0.0.1");
     EXPECT_EQ(sent.routes[0].toPort, 9000);

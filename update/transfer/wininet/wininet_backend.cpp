@@ -172,7 +172,7 @@ bool RoutesTakeHttps() {
     return false;
 }
 
-std::unique_ptr<HttpResponse> WinInetBackend::Open(const HttpRequestSpec& request) {
+std::unique_ptr<HttpResponse> WinInetBackend::Open(const HttpRequestDescription& request) {
     // A route names where to connect; a proxy would fetch the site itself.
     const DWORD access =
         request.routes.empty() ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_DIRECT;

@@ -7,7 +7,7 @@ namespace arvendel::transfer {
 
 class WinInetBackend : public HttpBackend {
   public:
-    std::unique_ptr<HttpResponse> Open(const HttpRequestSpec& request) override;
+    std::unique_ptr<HttpResponse> Open(const HttpRequestDescription& request) override;
 };
 
 }  // namespace arvendel::transfer
