@@ -4,13 +4,12 @@
 // script can set them against another client fetching the same address.
 //
 //     transfer_bench URL TARGET
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <string_view>
 
 #include "download_url.h"
+#include "peak_memory.h"
 
 namespace {
 
@@ -69,8 +68,6 @@ int main(int argc, char** argv) {
     const transfer::DownloadResult result = transfer::DownloadUrl(request, ports);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("seconds %.3f max_rss_kb %ld\n", took.count(), usage.ru_maxrss);
+    std::printf("seconds %.3f max_rss_kb %lld\n", took.count(), PeakMemoryKilobytes());
     return result.end != transfer::TransferEnd::Complete || messageBoxes.shown ? 1 : 0;
 }
