@@ -14,6 +14,8 @@
 #include "download_package.h"
 #include "download_url.h"
 #include "run_update.h"
+#include "test_packages.h"
+#include "zip_test_writer.h"
 #include "scratch_folder.h"
 #include "window_recorder.h"
 
@@ -131,6 +133,35 @@ TEST_F(HttpsTest, TheUpdateSaysThatTheCertificateFailed) {
         (folder_.path() / "program").string() + static_cast<char>(fs::path::preferred_separator);
     EXPECT_EQ(sequence::RunUpdate(&job, update), 0u);
     EXPECT_EQ(window_.Operations().back(), "status.failure certificate");
+    EXPECT_FALSE(fs::exists(Target()));
+}
+
+// The whole update from an https address whose answer redirects to another
+// https host name: the signed package is installed and its release recorded.
+TEST_F(HttpsTest, TheUpdateInstallsFromAnHttpsRedirectToAnotherHttpsHost) {
+    const char* packageFile = std::getenv("ARVENDEL_TLS_SIGNED_PACKAGE");
+    ASSERT_NE(packageFile, nullptr);
+    testsupport::WriteBytes(
+        packageFile,
+        sequence::tests::Signed(
+            testsupport::ZipTestWriter().AddFile("Arvendel.exe", "new host").Build()));
+    fs::remove(Target());
+    const fs::path program = folder_.path() / "program";
+    fs::create_directories(program);
+    testsupport::WriteBytes(program / "Arvendel.exe", "old host");
+
+    const TransferPorts ports = PlatformTransferPorts(&window_.messageBoxes());
+    sequence::UpdateEnvironment update;
+    update.transferPorts = &ports;
+    update.packageUrl = Address("ARVENDEL_TLS_GOOD_PORT", "/signed-redirect");
+    update.packageKey = sequence::tests::PublisherKeyHex();
+    update.temporaryFolder =
+        folder_.path().string() + static_cast<char>(fs::path::preferred_separator);
+    sequence::UpdateJob job;
+    job.programFolder = program.string() + static_cast<char>(fs::path::preferred_separator);
+    EXPECT_EQ(sequence::RunUpdate(&job, update), 1u);
+    EXPECT_EQ(testsupport::ReadBytes(program / "Arvendel.exe"), "new host");
+    EXPECT_EQ(testsupport::ReadBytes(program / "Arvendel.release"), "1.0.0.0\n");
     EXPECT_FALSE(fs::exists(Target()));
 }
 

@@ -19,6 +19,8 @@ cleanup() {
 trap cleanup EXIT
 
 bash "$tls/make_test_certificates.sh" "$work" || exit 1
+# The signed package that a test writes and the server then serves.
+export ARVENDEL_TLS_SIGNED_PACKAGE="$work/signed.zip"
 python3 "$tls/tls_test_server.py" "$work" "$work/ports" &
 server=$!
 for _ in $(seq 100); do [ -f "$work/ports" ] && break; sleep 0.1; done
@@ -31,7 +33,8 @@ if [ -n "$trust" ]; then
   $runner "$trust" add "$(winepath -w "$work/ca.der")" || { echo "the authority is not trusted" >&2; exit 1; }
   # The Windows program has its own trust; the Linux variables stay out.
   unset SSL_CERT_FILE SSL_CERT_DIR
-  $runner "$program" --gtest_color=no
+  ARVENDEL_TLS_SIGNED_PACKAGE=$(winepath -w "$ARVENDEL_TLS_SIGNED_PACKAGE") \
+    $runner "$program" --gtest_color=no
 else
   # The test authority alone: the system's folder stays out.
   unset SSL_CERT_DIR

@@ -5,6 +5,9 @@ answering HTTP/1.0 GETs:
 
   /package    200 with the body "TLS PACKAGE" and its length
   /redirect   302 to https://127.0.0.1:<good port>/package (another host name)
+  /signed     200 with the bytes of the file that ARVENDEL_TLS_SIGNED_PACKAGE
+              names, read at each request (a test writes a signed package there)
+  /signed-redirect   302 to https://127.0.0.1:<good port>/signed
 
 It writes "NAME PORT" lines to PORTS_FILE once every port listens, and serves
 until it is ended.
@@ -33,6 +36,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             body = b"moved"
             self.send_response(302)
             self.send_header("Location", "https://127.0.0.1:%d/package" % ports["good"])
+        elif self.path == "/signed":
+            with open(os.environ["ARVENDEL_TLS_SIGNED_PACKAGE"], "rb") as package:
+                body = package.read()
+            self.send_response(200)
+        elif self.path == "/signed-redirect":
+            body = b"moved"
+            self.send_response(302)
+            self.send_header("Location", "https://127.0.0.1:%d/signed" % ports["good"])
         else:
             body = b"not here"
             self.send_response(404)
