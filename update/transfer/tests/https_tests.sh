@@ -38,5 +38,13 @@ if [ -n "$trust" ]; then
 else
   # The test authority alone: the system's folder stays out.
   unset SSL_CERT_DIR
-  SSL_CERT_FILE="$work/ca.pem" "$program" --gtest_color=no
+  SSL_CERT_FILE="$work/ca.pem" "$program" --gtest_color=no || exit 1
+  # Then the authority in a folder of its own in place of the system's
+  # folder, the system's bundle left as it is: the certificates are judged
+  # the same way.
+  mkdir "$work/authorities" && cp "$work/ca.pem" "$work/authorities/" &&
+    openssl rehash "$work/authorities" || exit 1
+  unset SSL_CERT_FILE
+  SSL_CERT_DIR="$work/authorities" "$program" --gtest_color=no \
+    --gtest_filter='HttpsTest.AGoodCertificateDownloads:HttpsTest.ACertificateThatFails*'
 fi
