@@ -139,9 +139,9 @@ struct TestPackage {
 const TestPackage& Signed() {
     static const TestPackage package = [] {
         TestPackage made;
-        SecretKey secret{};
+        SecretKey secret;
         for (std::size_t i = 0; i < secret.size(); ++i) {
-            secret[i] = static_cast<unsigned char>(i);
+            secret.data()[i] = static_cast<unsigned char>(i);
         }
         made.key = PublicKeyOf(secret);
         const std::string bytes =

@@ -13,8 +13,10 @@
 // The signature and the release go into the archive comment (see
 // package_signature.h), so the package stays an ordinary ZIP archive.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "command_line.h"
@@ -26,6 +28,7 @@
 #include "package_signing.h"
 #include "release_number.h"
 #include "release_option.h"
+#include "secret_key.h"
 #include "secret_key_file.h"
 #include "writable_package_file.h"
 #include "zip_reader.h"
@@ -35,6 +38,7 @@ namespace {
 using arvendel::sequence::PackageError;
 using arvendel::sequence::SecretKey;
 using arvendel::tools::UsageError;
+using arvendel::tools::WipeOnExit;
 
 constexpr int kUsageError = 2;
 // A secret key file is one short line; anything much longer is not one.
@@ -72,53 +76,37 @@ int Help() {
     return 0;
 }
 
-void Wipe(std::string& text) {
-    arvendel::tools::WipeSecret(text.data(), text.size());
-    text.clear();
-}
-
-void Wipe(SecretKey& key) {
-    arvendel::tools::WipeSecret(key.data(), key.size());
-}
-
 // One key in 2^32 has a public half that the verification refuses; draw
 // again rather than hand out a key that could never check a package.
 SecretKey GenerateUsableSecretKey() {
     SecretKey secretKey = arvendel::sequence::GenerateSecretKey();
     while (!arvendel::sequence::ParsePublicKey(
         arvendel::sequence::FormatHex(arvendel::sequence::PublicKeyOf(secretKey)))) {
-        Wipe(secretKey);
         secretKey = arvendel::sequence::GenerateSecretKey();
     }
     return secretKey;
 }
 
 int Keygen(const std::string& secretPath) {
-    SecretKey secretKey = GenerateUsableSecretKey();
-    std::string text = arvendel::sequence::FormatSecretKeyFile(secretKey);
-    try {
+    const SecretKey secretKey = GenerateUsableSecretKey();
+    {
+        std::string text = arvendel::sequence::FormatSecretKeyFile(secretKey);
+        const WipeOnExit wipeText(text.data(), text.size());
         arvendel::tools::CreateSecretKeyFile(secretPath, text);
-    } catch (...) {
-        Wipe(text);
-        Wipe(secretKey);
-        throw;
     }
-    Wipe(text);
-    const auto publicKey = arvendel::sequence::PublicKeyOf(secretKey);
-    Wipe(secretKey);
-    std::cout << arvendel::sequence::FormatHex(publicKey) << "\n";
+    std::cout << arvendel::sequence::FormatHex(arvendel::sequence::PublicKeyOf(secretKey)) << "\n";
     return 0;
 }
 
 SecretKey ReadSecretKey(const std::string& secretPath) {
     std::string text = arvendel::tools::ReadSecretKeyFile(secretPath, kSecretKeyFileLimit);
-    const auto secretKey = arvendel::sequence::ParseSecretKeyFile(text);
-    Wipe(text);
+    const WipeOnExit wipeText(text.data(), text.size());
+    std::optional<SecretKey> secretKey = arvendel::sequence::ParseSecretKeyFile(text);
     if (!secretKey) {
         throw PackageError("bad key file " + secretPath +
                            ": not a secret key written by package-sign keygen");
     }
-    return *secretKey;
+    return std::move(*secretKey);
 }
 
 // A package the installation would refuse at an entry is refused here, before
@@ -138,17 +126,11 @@ int Sign(const std::vector<std::string>& arguments) {
     }
     const std::string& secretPath = option.operands[0];
     const std::string& packagePath = option.operands[1];
-    SecretKey secretKey = ReadSecretKey(secretPath);
-    try {
-        const auto package = arvendel::tools::OpenWritablePackageFile(packagePath);
-        RequireInstallable(*package);
-        arvendel::sequence::SignPackage(*package, secretKey, option.release);
-        package->Sync();
-    } catch (...) {
-        Wipe(secretKey);
-        throw;
-    }
-    Wipe(secretKey);
+    const SecretKey secretKey = ReadSecretKey(secretPath);
+    const auto package = arvendel::tools::OpenWritablePackageFile(packagePath);
+    RequireInstallable(*package);
+    arvendel::sequence::SignPackage(*package, secretKey, option.release);
+    package->Sync();
     std::cout << "signed " << packagePath << " as release "
               << arvendel::sequence::FormatRelease(option.release) << "\n";
     return 0;
@@ -207,26 +189,19 @@ int Pack(const std::vector<std::string>& arguments) {
     const std::string& secretPath = option.operands[0];
     const std::string& folderPath = option.operands[1];
     const std::string& packagePath = option.operands[2];
-    SecretKey secretKey = ReadSecretKey(secretPath);
-    std::size_t entryCount = 0;
-    try {
-        // Made before the tree is read, so that the tree shows it when the
-        // package would lie inside the folder it is made of.
-        const auto package = arvendel::tools::CreatePackageBeside(packagePath);
-        const auto tree = arvendel::tools::ListFolderTree(folderPath);
-        RequireOutsideTree(tree, *package, packagePath);
-        const auto entries = arvendel::tools::PackageEntries(tree);
-        PackageOutput output(*package);
-        arvendel::tools::WritePackageArchive(entries, output);
-        RequireInstallable(*package);
-        arvendel::sequence::SignPackage(*package, secretKey, option.release);
-        package->Commit();
-        entryCount = entries.size();
-    } catch (...) {
-        Wipe(secretKey);
-        throw;
-    }
-    Wipe(secretKey);
+    const SecretKey secretKey = ReadSecretKey(secretPath);
+    // Made before the tree is read, so that the tree shows it when the
+    // package would lie inside the folder it is made of.
+    const auto package = arvendel::tools::CreatePackageBeside(packagePath);
+    const auto tree = arvendel::tools::ListFolderTree(folderPath);
+    RequireOutsideTree(tree, *package, packagePath);
+    const auto entries = arvendel::tools::PackageEntries(tree);
+    PackageOutput output(*package);
+    arvendel::tools::WritePackageArchive(entries, output);
+    RequireInstallable(*package);
+    arvendel::sequence::SignPackage(*package, secretKey, option.release);
+    package->Commit();
+    const std::size_t entryCount = entries.size();
     std::cout << "packed and signed " << packagePath << " as release "
               << arvendel::sequence::FormatRelease(option.release) << ", " << entryCount
               << " entries\n";

@@ -59,7 +59,7 @@ std::vector<unsigned char> SexpBytes(gcry_sexp_t parent, const char* name) {
 }  // namespace
 
 SecretKey GenerateSecretKey() {
-    SecretKey secretKey{};
+    SecretKey secretKey;
     tools::FillWithSystemRandom(secretKey.data(), secretKey.size());
     return secretKey;
 }
@@ -106,7 +106,13 @@ Signature SignDigest(const SecretKey& secretKey, const PackageDigest& digest) {
 }
 
 std::string FormatSecretKeyFile(const SecretKey& secretKey) {
-    return std::string(kSecretKeyPrefix) + FormatHex(secretKey) + "\n";
+    std::string digits = FormatHex(secretKey.Bytes());
+    const tools::WipeOnExit wipeDigits(digits.data(), digits.size());
+    // Reserved whole, so that no shorter buffer with the digits is let go.
+    std::string text;
+    text.reserve(kSecretKeyPrefix.size() + digits.size() + 1);
+    text.append(kSecretKeyPrefix).append(digits).append("\n");
+    return text;
 }
 
 std::optional<SecretKey> ParseSecretKeyFile(std::string_view text) {
@@ -119,12 +125,13 @@ std::optional<SecretKey> ParseSecretKeyFile(std::string_view text) {
     if (!text.starts_with(kSecretKeyPrefix)) {
         return std::nullopt;
     }
-    const auto bytes = ParseHex(text.substr(kSecretKeyPrefix.size()), SecretKey{}.size());
+    auto bytes = ParseHex(text.substr(kSecretKeyPrefix.size()), SecretKey::size());
     if (!bytes) {
         return std::nullopt;
     }
-    SecretKey secretKey{};
-    std::copy(bytes->begin(), bytes->end(), secretKey.begin());
+    const tools::WipeOnExit wipeBytes(bytes->data(), bytes->size());
+    std::optional<SecretKey> secretKey(std::in_place);
+    std::copy(bytes->begin(), bytes->end(), secretKey->data());
     return secretKey;
 }
 

@@ -4,7 +4,6 @@
 // secret key (see package_signature.h for the text form it checks).
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,10 +13,9 @@
 #include "byte_source.h"
 #include "package_signature.h"
 #include "release_number.h"
+#include "secret_key.h"
 
 namespace arvendel::sequence {
-
-using SecretKey = std::array<unsigned char, 32>;  // the Ed25519 seed
 
 SecretKey GenerateSecretKey();
 PublicKey PublicKeyOf(const SecretKey& secretKey);

@@ -17,7 +17,4 @@ void CreateSecretKeyFile(const std::string& path, std::string_view text);
 // long. PackageError when it cannot be opened or read.
 std::string ReadSecretKeyFile(const std::string& path, std::size_t limit);
 
-// Overwrites secret bytes in a way the compiler may not drop.
-void WipeSecret(void* data, std::size_t size);
-
 }  // namespace arvendel::tools

@@ -53,7 +53,7 @@ std::string Verify(const std::string& package, const std::string& key = Publishe
 }
 
 TEST(PackageSignatureTest, MatchesThePublishedTestVector) {
-    const auto secret = FromHex<32>(kVectorSecret);
+    const SecretKey secret(FromHex<32>(kVectorSecret));
     EXPECT_EQ(FormatHex(PublicKeyOf(secret)), kVectorPublic);
     EXPECT_EQ(FormatHex(SignDigest(secret, FromHex<64>(kVectorMessage))), kVectorSignature);
 }
@@ -160,7 +160,7 @@ TEST(PackageSignatureTest, FormsAreCheckedExactly) {
           std::string("0102030405060708091011121314151617181920212223242526272800000080")}) {
         EXPECT_FALSE(ParsePublicKey(bad)) << bad;
     }
-    const SecretKey secret = FromHex<32>(kVectorSecret);
+    const SecretKey secret(FromHex<32>(kVectorSecret));
     const std::string file = FormatSecretKeyFile(secret);
     EXPECT_EQ(file, "arvendel-secret-key ed25519 " + std::string(kVectorSecret) + "\n");
     EXPECT_EQ(ParseSecretKeyFile(file), secret);

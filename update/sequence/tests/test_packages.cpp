@@ -1,5 +1,6 @@
 #include "test_packages.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "folder_commit.h"
@@ -12,7 +13,7 @@ namespace {
 
 SecretKey FilledKey(unsigned char value) {
     SecretKey key;
-    key.fill(value);
+    std::fill_n(key.data(), key.size(), value);
     return key;
 }
 

@@ -8,6 +8,7 @@
 
 #include "package_error.h"
 #include "positioned_io.h"
+#include "secret_key.h"
 #include "secret_key_file.h"
 #include "unique_fd.h"
 
@@ -54,10 +55,6 @@ std::string ReadSecretKeyFile(const std::string& path, std::size_t limit) {
     }
     text.resize(static_cast<std::size_t>(count));
     return text;
-}
-
-void WipeSecret(void* data, std::size_t size) {
-    explicit_bzero(data, size);
 }
 
 }  // namespace arvendel::tools

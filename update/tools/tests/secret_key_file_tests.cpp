@@ -7,6 +7,7 @@
 
 #include "package_error.h"
 #include "scratch_folder.h"
+#include "secret_key.h"
 #include "secret_key_file.h"
 #include "tool_test_paths.h"
 

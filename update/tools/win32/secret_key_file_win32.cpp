@@ -7,6 +7,7 @@
 
 #include "open_error_text.h"
 #include "package_error.h"
+#include "secret_key.h"
 #include "secret_key_file.h"
 #include "user_only_security.h"
 #include "wide_text.h"
@@ -64,10 +65,6 @@ std::string ReadSecretKeyFile(const std::string& path, std::size_t limit) {
     }
     text.resize(count);
     return text;
-}
-
-void WipeSecret(void* data, std::size_t size) {
-    SecureZeroMemory(data, size);
 }
 
 }  // namespace arvendel::tools
