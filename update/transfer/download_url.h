@@ -49,6 +49,12 @@ struct DownloadRequest {
     // redirect (a 3xx); its body is not read, and the result tells where it
     // led. A caller that follows redirects keeps their bodies out of the file.
     bool storeRedirectBody = true;
+    // Set: only these bytes of the body are asked for (a 206 brings them, a
+    // 200 the whole body, a 416 is an HTTP error); unset, the request is as
+    // it always was.
+    std::optional<ByteRange> range;
+    // The validator for the range's "If-Range" line; empty for none.
+    std::string ifRange;
 };
 
 // How a transfer ended.

@@ -38,8 +38,15 @@ struct HttpTimeouts {
     std::chrono::milliseconds receive{60000};
 };
 
-// Everything a request is made of. New parts of a request (a byte range, for
-// one) join here, so that no backend grows a second way in.
+// One span of a body's bytes, counted from 0, both ends included; no last
+// byte means to the end of the body.
+struct ByteRange {
+    std::uint64_t first = 0;
+    std::optional<std::uint64_t> last{};
+};
+
+// Everything a request is made of. New parts of a request join here, so that
+// no backend grows a second way in.
 struct HttpRequestDescription {
     // The method's name ("GET").
     std::string method{};
@@ -53,7 +60,18 @@ struct HttpRequestDescription {
     // Connections that go elsewhere than the address names.
     std::vector<ConnectRoute> routes{};
     HttpTimeouts limits{};
+    // Set: one "Range: bytes=FIRST-LAST" line (or "FIRST-") goes out.
+    std::optional<ByteRange> range{};
+    // Not empty, with a range: an "If-Range: VALIDATOR" line goes out, so
+    // that a body that changed on the server comes whole (200) rather than as
+    // a slice of the new one. Without a range it means nothing and is not sent.
+    std::string ifRange{};
 };
+
+// The extra header text as a backend sends it: `headers`, then the lines that
+// `range` and `ifRange` stand for, each ended by CR LF. Exactly `headers`
+// when no range is set.
+std::string RequestHeaderText(const HttpRequestDescription& request);
 
 // The answer to an opened request. Destroying it closes the request.
 class HttpResponse {

@@ -93,6 +93,8 @@ DownloadResult Transfer::RunRequest() {
     description.body = request_.body;
     description.routes = ports_.connectRoutes;
     description.limits = ports_.timeouts;
+    description.range = request_.range;
+    description.ifRange = request_.ifRange;
     response_ = ports_.backend->Open(description);
     if (!response_) {
         Finish();

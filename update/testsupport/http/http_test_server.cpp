@@ -174,7 +174,8 @@ void HttpTestServer::Serve(std::intptr_t connection) {
         requests_.push_back(request);
     }
     const ScriptedReply reply = NextReply();
-    sockets::SendAll(connection, reply.bytes.data(), reply.bytes.size());
+    const std::string bytes = reply.answer ? reply.answer(request) : reply.bytes;
+    sockets::SendAll(connection, bytes.data(), bytes.size());
     std::unique_lock lock(mutex_);
     released_.wait_for(lock, reply.pauseBeforeEnding, [this] { return stopping_; });
     switch (reply.ending) {

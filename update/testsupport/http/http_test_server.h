@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,6 +35,9 @@ struct ScriptedReply {
     // A pause between the last byte and the ending, so that the client has
     // read the bytes before a reset arrives.
     std::chrono::milliseconds pauseBeforeEnding{0};
+    // Set: the bytes sent are its answer to the recorded request, in place
+    // of `bytes` (a server that looks at what was asked, as ranges need).
+    std::function<std::string(std::string_view request)> answer{};
 };
 
 // "statusLine\r\n" + each header line + "\r\n" + "\r\n" + body.

@@ -421,7 +421,7 @@ std::unique_ptr<HttpResponse> CurlBackend::Open(const HttpRequestDescription& re
     }
     auto response = std::make_unique<CurlRequest>(CurlUrl(parts), parts.secure, request.method,
                                                   request.limits, std::move(connectTo));
-    response->Send(request.headers, request.body);
+    response->Send(RequestHeaderText(request), request.body);
     return response;
 }
 

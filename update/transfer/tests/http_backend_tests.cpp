@@ -10,6 +10,7 @@
 
 #include "download_url.h"
 #include "http_test_server.h"
+#include "ranged_body.h"
 #include "window_recorder.h"
 
 namespace arvendel::transfer {
@@ -22,6 +23,8 @@ using ::testing::Not;
 using ::testing::StartsWith;
 using testsupport::HttpResponse;
 using testsupport::HttpTestServer;
+using testsupport::RangedBody;
+using testsupport::RangedReply;
 using testsupport::ScriptedReply;
 
 namespace fs = std::filesystem;
@@ -408,6 +411,106 @@ TEST_F(HttpBackendTest, ARouteForAnotherPortDoesNotApply) {
     EXPECT_EQ(Fetch(request, routed), "");
     EXPECT_EQ(Messages().size(), 1u);
     EXPECT_TRUE(server_.Requests().empty());
+}
+
+// A byte range and its validator go out as one line each, after the extra
+// header text; without them the request carries neither.
+TEST_F(HttpBackendTest, RangeAndIfRangeLinesGoOutAsSet) {
+    struct Case {
+        std::optional<ByteRange> range;
+        std::string ifRange;
+        std::string headers;
+        std::vector<std::string> lines;  // expected once each
+    };
+    const Case cases[] = {
+        {ByteRange{100, 199}, "\"v1\"", "", {"Range: bytes=100-199", "If-Range: \"v1\""}},
+        {ByteRange{4000000000ull, std::nullopt}, "", "X-Site-Token: 12ab",
+         {"Range: bytes=4000000000-", "X-Site-Token: 12ab"}},
+        {ByteRange{0, 0}, "Sat, 19 Dec 2026 10:00:00 GMT", "",
+         {"Range: bytes=0-0", "If-Range: Sat, 19 Dec 2026 10:00:00 GMT"}},
+        {std::nullopt, "\"v1\"", "X-Site-Token: 12ab", {"X-Site-Token: 12ab"}},
+    };
+    server_.Enqueue(RangedReply({Pattern(300), "\"v1\""}));
+    for (const Case& c : cases) {
+        DownloadRequest request = Request("");
+        request.range = c.range;
+        request.ifRange = c.ifRange;
+        request.headers = c.headers;
+        Fetch(request, ports_);
+    }
+    const std::vector<std::string> requests = server_.Requests();
+    ASSERT_EQ(requests.size(), std::size(cases));
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_THAT(requests[i], StartsWith("GET /download.php?id=1 HTTP/1.0\r\n"));
+        EXPECT_THAT(requests[i], EndsWith("\r\n\r\n"));
+        for (const std::string& line : cases[i].lines) {
+            EXPECT_THAT(requests[i], HasSubstr("\r\n" + line + "\r\n"));
+            // The only line of its name.
+            const std::string name = "\r\n" + line.substr(0, line.find(':') + 1);
+            EXPECT_EQ(requests[i].find(name), requests[i].rfind(name)) << line;
+        }
+        if (!cases[i].range) {
+            EXPECT_THAT(requests[i], Not(HasSubstr("Range:")));
+        }
+    }
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
+}
+
+// What a range request brings into the target file, and how it ends.
+TEST_F(HttpBackendTest, ARangeRequestStoresWhatTheServerSends) {
+    const std::string body = Pattern(50000);
+    struct Case {
+        const char* name;
+        RangedBody served;
+        ByteRange range;
+        std::string ifRange;
+        TransferEnd end;
+        std::uint32_t status;
+        std::string stored;  // the file afterwards ("old" when left alone)
+    };
+    const Case cases[] = {
+        {"a slice", {body, "\"v1\""}, {10000, 29999}, "\"v1\"", TransferEnd::Complete, 206,
+         body.substr(10000, 20000)},
+        {"to the end", {body, "\"v1\""}, {45000, std::nullopt}, "", TransferEnd::Complete, 206,
+         body.substr(45000)},
+        {"the body changed", {body, "\"v2\""}, {10000, 29999}, "\"v1\"", TransferEnd::Complete,
+         200, body},
+        {"ranges not served", {body, "\"v1\"", false}, {10000, 29999}, "", TransferEnd::Complete,
+         200, body},
+        {"past the end", {body, "\"v1\""}, {50000, std::nullopt}, "", TransferEnd::HttpError, 416,
+         "old"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(Target(), std::ios::binary) << "old";
+        server_.Enqueue(RangedReply(c.served));
+        DownloadRequest request = Request(Target());
+        request.range = c.range;
+        request.ifRange = c.ifRange;
+        Fetch(request, ports_);
+        EXPECT_EQ(result_.end, c.end);
+        EXPECT_EQ(result_.status, c.status);
+        EXPECT_EQ(ReadFile(Target()), c.stored);
+        if (c.end == TransferEnd::Complete) {
+            EXPECT_EQ(result_.bytes, c.stored.size());
+        }
+    }
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
+}
+
+TEST_F(HttpBackendTest, ASliceCutOffMidwayIsANetworkFailureWithTheBytesReceived) {
+    const std::string body = Pattern(50000);
+    server_.Enqueue(RangedReply({body, "\"v1\"", true, 7000}));
+    DownloadRequest request = Request(Target());
+    request.range = ByteRange{20000, 39999};
+    request.ifRange = "\"v1\"";
+    Fetch(request, ports_);
+    EXPECT_EQ(result_.end, TransferEnd::NetworkFailure);
+    EXPECT_EQ(result_.status, 206u);
+    EXPECT_EQ(result_.bytes, 7000u);
+    EXPECT_EQ(ReadFile(Target()), body.substr(20000, 7000));
+    EXPECT_EQ(Messages().size(), 1u);
 }
 
 }  // namespace

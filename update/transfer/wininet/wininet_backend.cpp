@@ -221,8 +221,9 @@ std::unique_ptr<HttpResponse> WinInetBackend::Open(const HttpRequestDescription&
     }
 
     std::string body(request.body);
-    if (!HttpSendRequestA(Raw(handle), request.headers.empty() ? nullptr : request.headers.c_str(),
-                          ToDword(request.headers.size()), body.empty() ? nullptr : body.data(),
+    const std::string headers = RequestHeaderText(request);
+    if (!HttpSendRequestA(Raw(handle), headers.empty() ? nullptr : headers.c_str(),
+                          ToDword(headers.size()), body.empty() ? nullptr : body.data(),
                           ToDword(body.size()))) {
         ThrowLastError();
     }

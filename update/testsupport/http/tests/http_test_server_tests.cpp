@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "http_test_server.h"
+#include "ranged_body.h"
 #include "socket_ops.h"
 
 #if defined(_WIN32)
@@ -16,6 +17,10 @@
 
 namespace arvendel::testsupport {
 namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using ::testing::StartsWith;
 
 // A raw client: connect, send, read until the end or an error.
 class RawClient {
@@ -118,6 +123,106 @@ TEST(HttpTestServerTest, WithoutAScriptAnswers500AndRefusedPortRefuses) {
     EXPECT_EQ(client.ReadAll(5000, ended), "HTTP/1.0 500 No reply scripted\r\n\r\n");
     RawClient refused(HttpTestServer::RefusedPort());
     EXPECT_FALSE(refused.connected());
+}
+
+// The body part of an answer, after its header block.
+std::string BodyOf(const std::string& answer) {
+    const std::size_t end = answer.find("\r\n\r\n");
+    return end == std::string::npos ? std::string() : answer.substr(end + 4);
+}
+
+TEST(RangedBodyTest, AnswersEachKindOfRangeRequest) {
+    const RangedBody body{"0123456789", "\"v1\""};
+    struct Case {
+        const char* name;
+        std::string lines;  // the request's header lines after the request line
+        const char* statusLine;
+        const char* contentRange;  // nullptr: no Content-Range line
+        const char* content;
+    };
+    const Case cases[] = {
+        {"no range", "", "HTTP/1.1 200 OK", nullptr, "0123456789"},
+        {"first and last", "Range: bytes=2-5\r\n", "HTTP/1.1 206 Partial Content",
+         "bytes 2-5/10", "2345"},
+        {"open end", "range: bytes=7-\r\n", "HTTP/1.1 206 Partial Content", "bytes 7-9/10", "789"},
+        {"last past the end", "Range: bytes=8-100\r\n", "HTTP/1.1 206 Partial Content",
+         "bytes 8-9/10", "89"},
+        {"suffix", "Range: bytes=-3\r\n", "HTTP/1.1 206 Partial Content", "bytes 7-9/10", "789"},
+        {"first past the end", "Range: bytes=10-12\r\n", "HTTP/1.1 416 Range Not Satisfiable",
+         "bytes */10", ""},
+        {"last before first", "Range: bytes=5-2\r\n", "HTTP/1.1 200 OK", nullptr, "0123456789"},
+        {"another unit", "Range: items=0-1\r\n", "HTTP/1.1 200 OK", nullptr, "0123456789"},
+        {"If-Range matches", "Range: bytes=0-0\r\nIf-Range: \"v1\"\r\n",
+         "HTTP/1.1 206 Partial Content", "bytes 0-0/10", "0"},
+        {"If-Range of another version", "Range: bytes=0-0\r\nIf-Range: \"v2\"\r\n",
+         "HTTP/1.1 200 OK", nullptr, "0123456789"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string answer =
+            RangedAnswer("GET /p HTTP/1.0\r\nHost: x\r\n" + c.lines + "\r\n", body);
+        EXPECT_EQ(answer.substr(0, answer.find("\r\n")), c.statusLine);
+        if (c.contentRange != nullptr) {
+            EXPECT_THAT(answer, HasSubstr(std::string("\r\nContent-Range: ") + c.contentRange +
+                                          "\r\n"));
+        } else {
+            EXPECT_THAT(answer, Not(HasSubstr("Content-Range:")));
+        }
+        EXPECT_THAT(answer, HasSubstr("\r\nContent-Length: " +
+                                      std::to_string(std::string(c.content).size()) + "\r\n"));
+        EXPECT_THAT(answer, HasSubstr("\r\nETag: \"v1\"\r\n"));
+        EXPECT_EQ(BodyOf(answer), c.content);
+    }
+}
+
+TEST(RangedBodyTest, SeveralRangesComeAsMultipartByteRanges) {
+    const std::string answer =
+        RangedAnswer("GET / HTTP/1.0\r\nRange: bytes=0-1, 6-7,20-30\r\n\r\n", {"0123456789"});
+    const std::string boundary(kRangeBoundary);
+    const std::string parts = "--" + boundary +
+                              "\r\nContent-Type: application/octet-stream\r\n"
+                              "Content-Range: bytes 0-1/10\r\n\r\n01\r\n"
+                              "--" + boundary +
+                              "\r\nContent-Type: application/octet-stream\r\n"
+                              "Content-Range: bytes 6-7/10\r\n\r\n67\r\n"
+                              "--" + boundary + "--\r\n";
+    EXPECT_EQ(answer, HttpResponse("HTTP/1.1 206 Partial Content",
+                                   {"Content-Type: multipart/byteranges; boundary=" + boundary,
+                                    "Content-Length: " + std::to_string(parts.size()),
+                                    "Accept-Ranges: bytes"},
+                                   parts));
+}
+
+TEST(RangedBodyTest, IfRangeNeedsAStrongETagAndAServerWithoutRangesSendsTheWhole) {
+    const std::string request = "GET / HTTP/1.0\r\nRange: bytes=1-2\r\nIf-Range: W/\"v1\"\r\n\r\n";
+    EXPECT_EQ(BodyOf(RangedAnswer(request, {"abcd", "W/\"v1\""})), "abcd");
+    EXPECT_EQ(BodyOf(RangedAnswer(request, {"abcd"})), "abcd");
+    RangedBody plain{"abcd", "\"v1\"", false};
+    const std::string answer = RangedAnswer("GET / HTTP/1.0\r\nRange: bytes=1-2\r\n\r\n", plain);
+    EXPECT_THAT(answer, StartsWith("HTTP/1.1 200 OK\r\n"));
+    EXPECT_THAT(answer, Not(HasSubstr("Accept-Ranges")));
+    EXPECT_EQ(BodyOf(answer), "abcd");
+}
+
+// Through the server: the answer follows the request it got, and a cut
+// body ends the connection after the bytes allowed, its header unchanged.
+TEST(RangedBodyTest, TheServerAnswersTheRequestAndCutsTheBodyOff) {
+    HttpTestServer server;
+    server.Enqueue(RangedReply({"0123456789", "\"v1\""}));
+    server.Enqueue(RangedReply({"0123456789", "\"v1\"", true, 4}));
+    std::string ended;
+    {
+        RawClient client(server.port());
+        client.Send("GET / HTTP/1.0\r\nRange: bytes=3-8\r\n\r\n");
+        EXPECT_EQ(BodyOf(client.ReadAll(5000, ended)), "345678");
+        EXPECT_EQ(ended, "close");
+    }
+    RawClient client(server.port());
+    client.Send("GET / HTTP/1.0\r\nRange: bytes=2-\r\n\r\n");
+    const std::string answer = client.ReadAll(5000, ended);
+    EXPECT_THAT(answer, HasSubstr("\r\nContent-Length: 8\r\n"));
+    EXPECT_EQ(BodyOf(answer), "2345");
+    EXPECT_EQ(ended, "close");
 }
 
 }  // namespace
