@@ -3,7 +3,7 @@
 // certificate downloads, and an unknown authority, a wrong host name and an
 // expired certificate each end as a network failure that leaves the old
 // package alone. The package download follows an https redirect to another
-// https host name.
+// https host name. Byte ranges and If-Range work over https as over http.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -163,6 +163,55 @@ TEST_F(HttpsTest, TheUpdateInstallsFromAnHttpsRedirectToAnotherHttpsHost) {
     EXPECT_EQ(testsupport::ReadBytes(program / "Arvendel.exe"), "new host");
     EXPECT_EQ(testsupport::ReadBytes(program / "Arvendel.release"), "1.0.0.0\n");
     EXPECT_FALSE(fs::exists(Target()));
+}
+
+// The server's ranged body: "00000" "00001" ... "01999".
+std::string RangedBody() {
+    std::string body;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string number = std::to_string(i);
+        body += std::string(5 - number.size(), '0') + number;
+    }
+    return body;
+}
+
+TEST_F(HttpsTest, ARangeRequestBringsTheSliceOrTheWholeOrAnError) {
+    const std::string body = RangedBody();
+    struct Case {
+        const char* path;
+        ByteRange range;
+        const char* ifRange;
+        TransferEnd end;
+        std::uint32_t status;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"/ranged", {1000, 2999}, "\"tls-1\"", TransferEnd::Complete, 206, body.substr(1000, 2000)},
+        {"/ranged", {9000, std::nullopt}, "", TransferEnd::Complete, 206, body.substr(9000)},
+        {"/ranged", {1000, 2999}, "\"tls-0\"", TransferEnd::Complete, 200, body},
+        {"/ranged", {10000, std::nullopt}, "", TransferEnd::HttpError, 416, "old package"},
+        {"/ranged-cut", {1000, 2999}, "\"tls-1\"", TransferEnd::NetworkFailure, 206,
+         body.substr(1000, 1000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " from " + std::to_string(c.range.first) + " " +
+                     c.ifRange);
+        testsupport::WriteBytes(Target(), "old package");
+        DownloadRequest request;
+        request.url = Address("ARVENDEL_TLS_GOOD_PORT", c.path);
+        request.targetPath = Target();
+        request.transferId = 1;
+        request.range = c.range;
+        request.ifRange = c.ifRange;
+        const DownloadResult result =
+            DownloadUrl(request, PlatformTransferPorts(&window_.messageBoxes()));
+        EXPECT_EQ(result.end, c.end) << result.errorText;
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(testsupport::ReadBytes(Target()), c.stored);
+        if (c.end != TransferEnd::HttpError) {
+            EXPECT_EQ(result.bytes, c.stored.size());
+        }
+    }
 }
 
 }  // namespace
