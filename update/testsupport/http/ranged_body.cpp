@@ -102,8 +102,8 @@ std::string ContentRange(const Span& span, std::uint64_t size) {
            "/" + std::to_string(size);
 }
 
-std::string Answer(std::string_view status, std::vector<std::string> lines,
-                   const RangedBody& body, std::string_view content) {
+std::string Answer(std::string_view status, std::vector<std::string> lines, const RangedBody& body,
+                   std::string_view content) {
     lines.push_back("Content-Length: " + std::to_string(content.size()));
     if (!body.etag.empty()) {
         lines.push_back("ETag: " + body.etag);
@@ -124,8 +124,8 @@ std::string RangedAnswer(std::string_view request, const RangedBody& body) {
     const std::uint64_t size = whole.size();
     const std::optional<std::string_view> range = Header(request, "Range");
     const std::optional<std::string_view> ifRange = Header(request, "If-Range");
-    const bool current = !ifRange ||
-                         (!body.etag.empty() && body.etag.rfind("W/", 0) != 0 && *ifRange == body.etag);
+    const bool current =
+        !ifRange || (!body.etag.empty() && body.etag.rfind("W/", 0) != 0 && *ifRange == body.etag);
     std::optional<std::vector<Span>> spans;
     if (body.servesRanges && range && current) {
         spans = Spans(*range, size);
@@ -134,8 +134,8 @@ std::string RangedAnswer(std::string_view request, const RangedBody& body) {
         return Answer("HTTP/1.1 200 OK", {}, body, whole);
     }
     if (spans->empty()) {
-        return Answer("HTTP/1.1 416 Range Not Satisfiable", {"Content-Range: bytes */" + std::to_string(size)},
-                      body, "");
+        return Answer("HTTP/1.1 416 Range Not Satisfiable",
+                      {"Content-Range: bytes */" + std::to_string(size)}, body, "");
     }
     if (spans->size() == 1) {
         const Span& span = spans->front();
