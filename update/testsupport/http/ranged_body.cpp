@@ -70,13 +70,13 @@ std::optional<std::vector<Span>> Spans(std::string_view value, std::uint64_t siz
     std::vector<Span> spans;
     for (;;) {
         const std::size_t comma = value.find(',');
-        const std::string_view spec = Trim(value.substr(0, comma));
-        const std::size_t dash = spec.find('-');
+        const std::string_view rangeText = Trim(value.substr(0, comma));
+        const std::size_t dash = rangeText.find('-');
         if (dash == std::string_view::npos) {
             return std::nullopt;
         }
-        const std::optional<std::uint64_t> first = Number(spec.substr(0, dash));
-        const std::optional<std::uint64_t> last = Number(spec.substr(dash + 1));
+        const std::optional<std::uint64_t> first = Number(rangeText.substr(0, dash));
+        const std::optional<std::uint64_t> last = Number(rangeText.substr(dash + 1));
         if (!first && !last) {
             return std::nullopt;
         }

@@ -29,7 +29,7 @@ struct RangedBody {
 };
 
 // The answer to `request` (its header block; a body after it is ignored):
-// - no Range line, one that is not "bytes=" with well-formed specs, or an
+// - no Range line, one that is not "bytes=" with well-formed ranges, or an
 //   If-Range that is not the ETag (a weak ETag never matches): 200, whole;
 // - one satisfiable range: 206 with a Content-Range line;
 // - several: 206 as multipart/byteranges, one part per satisfiable range;

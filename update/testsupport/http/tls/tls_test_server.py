@@ -38,9 +38,9 @@ def rangedAnswer(handler, cut):
     """Sends the ranged body's answer to the handler's request."""
     size = len(ranged)
     status, body, lines = 200, ranged, []
-    spec = handler.headers.get("Range", "")
+    rangeText = handler.headers.get("Range", "")
     ifRange = handler.headers.get("If-Range")
-    match = re.fullmatch(r"bytes=(\d*)-(\d*)", spec.strip())
+    match = re.fullmatch(r"bytes=(\d*)-(\d*)", rangeText.strip())
     if match and match.group(0) != "bytes=-" and (ifRange is None or ifRange == etag):
         first, last = match.group(1), match.group(2)
         if first == "":
