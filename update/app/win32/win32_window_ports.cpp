@@ -102,6 +102,12 @@ LRESULT CALLBACK Win32ProgressBar::WindowProc(HWND window, UINT message, WPARAM 
     switch (message) {
         case PBM_SETPOS:
             if (auto latest = self->pending_.TakePosition()) {
+                // A range message may still wait behind this one, from a
+                // total set before the latest position: it holds first, so
+                // the position is never shown against the range before it.
+                if (auto range = self->pending_.TakeRange()) {
+                    CallWindowProcA(original, window, PBM_SETRANGE32, range->low, range->high);
+                }
                 return CallWindowProcA(original, window, PBM_SETPOS, *latest, 0);
             }
             break;
@@ -116,7 +122,9 @@ LRESULT CALLBACK Win32ProgressBar::WindowProc(HWND window, UINT message, WPARAM 
                 }
                 return result;
             }
-            break;
+            // Already applied ahead of a position; its own values may be
+            // older than the latest range.
+            return 0;
         case WM_NCDESTROY:
             Unsubclass(window, original);
             self->control_.store(nullptr);
