@@ -28,6 +28,7 @@ set(ARVENDEL_SANITIZED_ROOMS
     update/testsupport
     update/window
     update/transfer
+    update/package
     update/sequence
     update/tools)
 

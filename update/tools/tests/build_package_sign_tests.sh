@@ -24,7 +24,7 @@ else
   # Alone: no other room was configured, no toolkit, HTTP library or test
   # framework looked for.
   folders=$(cd "$build" && find update -mindepth 1 -maxdepth 1 -type d | sort | tr '\n' ' ')
-  [ "$folders" = "update/sequence update/tools " ] || fail "configured rooms: $folders"
+  [ "$folders" = "update/package update/sequence update/tools " ] || fail "configured rooms: $folders"
   for library in wxWidgets CURL GTest; do
     grep -q "^${library}_" "$build/CMakeCache.txt" && fail "configure looked for $library"
   done

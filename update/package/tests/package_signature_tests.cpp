@@ -11,7 +11,7 @@
 #include "package_error.h"
 #include "package_signature.h"
 #include "package_signing.h"
-#include "test_packages.h"
+#include "signed_test_packages.h"
 #include "zip_test_writer.h"
 
 namespace arvendel::sequence::tests {

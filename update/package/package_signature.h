@@ -19,7 +19,7 @@
 // signature.
 //
 // This is the checking side only; the signing lives with the publisher's tool
-// (update/tools/package_signing.h), so the updater carries no signing code.
+// (package_signing.h), so the updater carries no signing code.
 #pragma once
 
 #include <array>
