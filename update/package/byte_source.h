@@ -13,7 +13,8 @@ namespace arvendel::sequence {
 class ByteSource {
   public:
     virtual ~ByteSource() = default;
-    // The size in bytes, fixed while the source is open.
+    // The size in bytes, fixed while the source is open (a RandomAccessFile
+    // changes it by its own writes only).
     virtual std::uint64_t Size() const = 0;
     // Fills `size` bytes from `offset`; PackageError when they are not all there.
     virtual void ReadAt(std::uint64_t offset, void* buffer, std::size_t size) = 0;

@@ -135,31 +135,7 @@ std::optional<SecretKey> ParseSecretKeyFile(std::string_view text) {
     return secretKey;
 }
 
-namespace {
-
-// An archive in a string, changed in place by the signing.
-class StringPackage : public WritablePackage {
-  public:
-    explicit StringPackage(std::string& bytes) : bytes_(bytes) {}
-    std::uint64_t Size() const override { return bytes_.size(); }
-    void ReadAt(std::uint64_t offset, void* buffer, std::size_t size) override {
-        MemorySource(bytes_).ReadAt(offset, buffer, size);
-    }
-    void WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
-        if (bytes_.size() < offset + size) {
-            bytes_.resize(offset + size);
-        }
-        bytes_.replace(offset, size, static_cast<const char*>(data), size);
-    }
-    void Truncate(std::uint64_t size) override { bytes_.resize(size); }
-
-  private:
-    std::string& bytes_;
-};
-
-}  // namespace
-
-void SignPackage(WritablePackage& package, const SecretKey& secretKey,
+void SignPackage(RandomAccessFile& package, const SecretKey& secretKey,
                  const ReleaseNumber& release) {
     EndRecord record = FindEndRecord(package);
     // Refuse what the installation could not read, before anything changes.
@@ -182,9 +158,9 @@ void SignPackage(WritablePackage& package, const SecretKey& secretKey,
 
 std::string SignArchive(std::string archive, const SecretKey& secretKey,
                         const ReleaseNumber& release) {
-    StringPackage package(archive);
+    MemoryFile package(std::move(archive));
     SignPackage(package, secretKey, release);
-    return archive;
+    return package.TakeBytes();
 }
 
 }  // namespace arvendel::sequence

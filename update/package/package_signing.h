@@ -12,6 +12,7 @@
 
 #include "byte_source.h"
 #include "package_signature.h"
+#include "random_access_file.h"
 #include "release_number.h"
 #include "secret_key.h"
 
@@ -25,18 +26,11 @@ Signature SignDigest(const SecretKey& secretKey, const PackageDigest& digest);
 std::string FormatSecretKeyFile(const SecretKey& secretKey);
 std::optional<SecretKey> ParseSecretKeyFile(std::string_view text);
 
-// A package that can be changed in place.
-class WritablePackage : public ByteSource {
-  public:
-    virtual void WriteAt(std::uint64_t offset, const void* data, std::size_t size) = 0;
-    virtual void Truncate(std::uint64_t size) = 0;
-};
-
 // Replaces the archive comment (an older signature or anything else) by a
 // signature of the package as `release`, made with `secretKey`. PackageError,
 // with the file unchanged, when it is not a ZIP archive whose central
 // directory the installation could read.
-void SignPackage(WritablePackage& package, const SecretKey& secretKey,
+void SignPackage(RandomAccessFile& package, const SecretKey& secretKey,
                  const ReleaseNumber& release);
 
 // The same for an archive held in memory: `archive` with its comment replaced

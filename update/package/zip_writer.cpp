@@ -129,23 +129,6 @@ DosDateTime ToDosDateTime(const CivilTime& local) {
     return result;
 }
 
-void StringZipOutput::WriteAt(std::uint64_t offset, const void* data, std::size_t size) {
-    if (offset > bytes_.size()) {
-        throw PackageError("write past the end of the archive");
-    }
-    const auto start = static_cast<std::size_t>(offset);
-    if (start + size > bytes_.size()) {
-        bytes_.resize(start + size);
-    }
-    if (size > 0) {
-        std::memcpy(bytes_.data() + start, data, size);
-    }
-}
-
-void StringZipOutput::Truncate(std::uint64_t size) {
-    bytes_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(size, bytes_.size())));
-}
-
 ZipEntry ZipWriter::StartEntry(const ZipItem& item) {
     if (finished_) {
         throw PackageError("the archive is finished already");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "byte_source.h"
+#include "random_access_file.h"
 #include "zip_entry.h"
 
 namespace arvendel::sequence {
@@ -54,28 +55,6 @@ struct DosDateTime {
 // holds nothing outside.
 DosDateTime ToDosDateTime(const CivilTime& local);
 
-// Where an archive is written. The writer keeps its own position; it writes
-// every byte once in order, except that it rewrites a local header once the
-// entry's sizes are known and cuts back data it stores instead of deflating.
-class ZipOutput {
-  public:
-    virtual ~ZipOutput() = default;
-    // Writes at `offset`, which is at most the size written so far.
-    virtual void WriteAt(std::uint64_t offset, const void* data, std::size_t size) = 0;
-    virtual void Truncate(std::uint64_t size) = 0;
-};
-
-// An archive held in memory.
-class StringZipOutput : public ZipOutput {
-  public:
-    void WriteAt(std::uint64_t offset, const void* data, std::size_t size) override;
-    void Truncate(std::uint64_t size) override;
-    const std::string& Bytes() const { return bytes_; }
-
-  private:
-    std::string bytes_;
-};
-
 // What an entry says besides its data.
 struct ZipItem {
     std::string name;  // as stored; a folder's ends in '/'
@@ -88,8 +67,10 @@ struct ZipItem {
 class ZipWriter {
   public:
     // Writes a new archive into `output`, which must be empty and outlive
-    // the writer.
-    explicit ZipWriter(ZipOutput& output) : output_(output) {}
+    // the writer. The writer keeps its own position; it writes every byte
+    // once in order, except that it rewrites a local header once the entry's
+    // sizes are known and cuts back data it stores instead of deflating.
+    explicit ZipWriter(RandomAccessFile& output) : output_(output) {}
 
     void AddFolder(const ZipItem& item);
     // The file's data read from `data`, deflated at the best compression, or
@@ -110,7 +91,7 @@ class ZipWriter {
     bool Deflate(ByteSource& data, ZipEntry& entry);
     void Store(ByteSource& data, ZipEntry& entry);
 
-    ZipOutput& output_;
+    RandomAccessFile& output_;
     std::uint64_t position_ = 0;
     std::vector<ZipEntry> entries_;
     bool finished_ = false;

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "file_layer.h"
-#include "writable_package_file.h"
+#include "new_package_file.h"
 
 namespace arvendel::tools {
 
@@ -22,7 +22,7 @@ class LayerPackageFile : public NewPackageFile {
         file_->WriteAt(offset, data, size);
     }
     void Truncate(std::uint64_t size) override { file_->Truncate(size); }
-    void Sync() override { file_->Flush(); }
+    void Flush() override { file_->Flush(); }
     FileIdentity Identity() const override { return file_->Identity(); }
     void Commit() override { file_->MoveOver(targetPath_); }
 

@@ -90,7 +90,7 @@ std::vector<PackageEntry> PackageEntries(const std::vector<TreeItem>& tree) {
     return entries;
 }
 
-void WritePackageArchive(const std::vector<PackageEntry>& entries, sequence::ZipOutput& output) {
+void WritePackageArchive(const std::vector<PackageEntry>& entries, sequence::RandomAccessFile& output) {
     sequence::ZipWriter writer(output);
     for (const PackageEntry& entry : entries) {
         if (entry.source->folder) {

@@ -26,6 +26,6 @@ PackageEntry EntryOf(const TreeItem& item);
 std::vector<PackageEntry> PackageEntries(const std::vector<TreeItem>& tree);
 
 // Writes the archive of `entries` into `output`, with an empty comment.
-void WritePackageArchive(const std::vector<PackageEntry>& entries, sequence::ZipOutput& output);
+void WritePackageArchive(const std::vector<PackageEntry>& entries, sequence::RandomAccessFile& output);
 
 }  // namespace arvendel::tools

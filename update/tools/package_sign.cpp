@@ -26,11 +26,12 @@
 #include "package_maker.h"
 #include "package_signature.h"
 #include "package_signing.h"
+#include "random_access_file.h"
 #include "release_number.h"
 #include "release_option.h"
 #include "secret_key.h"
 #include "secret_key_file.h"
-#include "writable_package_file.h"
+#include "new_package_file.h"
 #include "zip_reader.h"
 
 namespace {
@@ -127,10 +128,11 @@ int Sign(const std::vector<std::string>& arguments) {
     const std::string& secretPath = option.operands[0];
     const std::string& packagePath = option.operands[1];
     const SecretKey secretKey = ReadSecretKey(secretPath);
-    const auto package = arvendel::tools::OpenWritablePackageFile(packagePath);
+    const auto package = arvendel::sequence::OpenRandomAccessFile(
+        packagePath, arvendel::sequence::FileAccess::ReadWrite);
     RequireInstallable(*package);
     arvendel::sequence::SignPackage(*package, secretKey, option.release);
-    package->Sync();
+    package->Flush();
     std::cout << "signed " << packagePath << " as release "
               << arvendel::sequence::FormatRelease(option.release) << "\n";
     return 0;
@@ -140,7 +142,8 @@ int Verify(std::string_view publicKey, const std::string& packagePath) {
     if (!arvendel::sequence::ParsePublicKey(publicKey)) {
         throw PackageError("the public key is not 64 hex digits of a usable Ed25519 public key");
     }
-    const auto package = arvendel::tools::OpenPackageForReading(packagePath);
+    const auto package =
+        arvendel::sequence::OpenRandomAccessFile(packagePath, arvendel::sequence::FileAccess::Read);
     const auto endRecord = arvendel::sequence::FindEndRecord(*package);
     const arvendel::sequence::ReleaseNumber release =
         arvendel::sequence::VerifyPackageSignature(*package, endRecord, publicKey);
@@ -151,19 +154,6 @@ int Verify(std::string_view publicKey, const std::string& packagePath) {
     std::cerr << packagePath << ": valid signature, " << archive.EntryCount() << " entries\n";
     return 0;
 }
-
-// The archive writer's output over the package file.
-class PackageOutput : public arvendel::sequence::ZipOutput {
-  public:
-    explicit PackageOutput(arvendel::sequence::WritablePackage& package) : package_(package) {}
-    void WriteAt(std::uint64_t offset, const void* data, std::size_t size) override {
-        package_.WriteAt(offset, data, size);
-    }
-    void Truncate(std::uint64_t size) override { package_.Truncate(size); }
-
-  private:
-    arvendel::sequence::WritablePackage& package_;
-};
 
 // PackageError when the new package lies inside the tree: it would hold a
 // part of itself.
@@ -196,8 +186,7 @@ int Pack(const std::vector<std::string>& arguments) {
     const auto tree = arvendel::tools::ListFolderTree(folderPath);
     RequireOutsideTree(tree, *package, packagePath);
     const auto entries = arvendel::tools::PackageEntries(tree);
-    PackageOutput output(*package);
-    arvendel::tools::WritePackageArchive(entries, output);
+    arvendel::tools::WritePackageArchive(entries, *package);
     RequireInstallable(*package);
     arvendel::sequence::SignPackage(*package, secretKey, option.release);
     package->Commit();

@@ -59,7 +59,7 @@ ZipItem Item(std::string name) {
 
 std::string WriteArchive(const std::vector<std::pair<ZipItem, std::string>>& files,
                          std::string_view comment = {}) {
-    StringZipOutput output;
+    MemoryFile output;
     ZipWriter writer(output);
     for (const auto& [item, data] : files) {
         MemorySource source(data);
@@ -81,7 +81,7 @@ TEST(ZipWriterTest, EverythingComesBackThroughTheReader) {
     readOnly.externalAttributes = kAttributeReadOnly;
     readOnly.modified = ToDosDateTime({1999, 12, 31, 23, 59, 58});
 
-    StringZipOutput output;
+    MemoryFile output;
     ZipWriter writer(output);
     writer.AddFolder(folder);
     const std::string scriptData = "#!/bin/sh\necho hello\n";
@@ -188,7 +188,7 @@ class HugeSource : public ByteSource {
 };
 
 TEST(ZipWriterTest, WhatWouldNeedZip64IsRefused) {
-    StringZipOutput output;
+    MemoryFile output;
     ZipWriter writer(output);
     HugeSource huge(0xFFFFFFFFull);
     try {
@@ -203,7 +203,7 @@ TEST(ZipWriterTest, WhatWouldNeedZip64IsRefused) {
 }
 
 TEST(ZipWriterTest, AtMost65534Entries) {
-    StringZipOutput output;
+    MemoryFile output;
     ZipWriter writer(output);
     for (int index = 0; index < 0xFFFE; ++index) {
         writer.AddFolder(Item(std::to_string(index) + "/"));
@@ -215,7 +215,7 @@ TEST(ZipWriterTest, AtMost65534Entries) {
 }
 
 TEST(ZipWriterTest, NothingAfterFinish) {
-    StringZipOutput output;
+    MemoryFile output;
     ZipWriter writer(output);
     writer.Finish();
     EXPECT_THROW(writer.AddFolder(Item("late/")), PackageError);

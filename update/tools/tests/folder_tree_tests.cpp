@@ -9,7 +9,7 @@
 #include "package_error.h"
 #include "scratch_folder.h"
 #include "tool_test_paths.h"
-#include "writable_package_file.h"
+#include "new_package_file.h"
 
 namespace arvendel::tools::tests {
 namespace {

@@ -146,7 +146,7 @@ void MakeSampleTree(const std::filesystem::path& root) {
 
 std::string PackageOf(const std::filesystem::path& root) {
     const std::vector<TreeItem> tree = ListFolderTree(PathText(root));
-    sequence::StringZipOutput output;
+    sequence::MemoryFile output;
     WritePackageArchive(PackageEntries(tree), output);
     return output.Bytes();
 }

@@ -12,6 +12,8 @@
 
 namespace arvendel::tools {
 
+using sequence::OpenErrorText;
+
 namespace {
 
 using sequence::PackageError;

@@ -15,6 +15,8 @@
 
 namespace arvendel::tools {
 
+using sequence::OpenErrorText;
+
 namespace {
 
 using sequence::PackageError;

@@ -8,7 +8,7 @@
 #include "folder_tree.h"
 #include "package_error.h"
 #include "scratch_folder.h"
-#include "writable_package_file.h"
+#include "new_package_file.h"
 #include "zip_entry.h"
 
 namespace arvendel::tools::tests {

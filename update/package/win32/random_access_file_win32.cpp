@@ -1,27 +1,21 @@
-// Windows platform code: a package file opened for signing in place.
+// Windows platform code: a file read and written at any offset through its
+// handle.
 #include <windows.h>
 
 #include "open_error_text.h"
 #include "package_error.h"
 #include "positioned_io.h"
-#include "wide_text.h"
+#include "random_access_file.h"
+#include "wide_path.h"
 #include "win32_error.h"
-#include "writable_package_file.h"
 
-namespace arvendel::tools {
+namespace arvendel::sequence {
 
 namespace {
 
-using sequence::PackageError;
-using sequence::ReadFully;
-using sequence::SystemErrorText;
-using sequence::UniqueHandle;
-using sequence::WriteFully;
-
-// The file operations over a handle.
-class HandlePackageFile : public WritablePackageFile {
+class HandleFile : public RandomAccessFile {
   public:
-    HandlePackageFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+    HandleFile(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
 
     std::uint64_t Size() const override {
         LARGE_INTEGER size;
@@ -48,7 +42,7 @@ class HandlePackageFile : public WritablePackageFile {
         }
     }
 
-    void Sync() override {
+    void Flush() override {
         if (!FlushFileBuffers(handle_.Get())) {
             throw PackageError("cannot write " + path_ + ": " + SystemErrorText(GetLastError()));
         }
@@ -59,28 +53,23 @@ class HandlePackageFile : public WritablePackageFile {
     std::string path_;
 };
 
-std::unique_ptr<HandlePackageFile> OpenExistingPackage(const std::string& path, DWORD access) {
-    // Shared for reading only: nobody changes the package while it is used.
-    UniqueHandle handle(CreateFileW(WideText(path).c_str(), access, FILE_SHARE_READ, nullptr,
+}  // namespace
+
+std::unique_ptr<RandomAccessFile> OpenRandomAccessFile(const std::string& path,
+                                                       FileAccess access) {
+    const DWORD rights =
+        access == FileAccess::ReadWrite ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ;
+    // Shared for reading only: nobody changes the file while it is used.
+    UniqueHandle handle(CreateFileW(WidePath(path).c_str(), rights, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.Valid()) {
         throw PackageError("cannot open " + path + ": " + OpenErrorText(GetLastError()));
     }
-    // A device name (NUL, CON, a pipe) opens too, but is no file to sign.
+    // A device name (NUL, CON, a pipe) opens too, but is no file.
     if (GetFileType(handle.Get()) != FILE_TYPE_DISK) {
         throw PackageError(path + " is not a regular file");
     }
-    return std::make_unique<HandlePackageFile>(handle.Release(), path);
+    return std::make_unique<HandleFile>(handle.Release(), path);
 }
 
-}  // namespace
-
-std::unique_ptr<WritablePackageFile> OpenWritablePackageFile(const std::string& path) {
-    return OpenExistingPackage(path, GENERIC_READ | GENERIC_WRITE);
-}
-
-std::unique_ptr<sequence::ByteSource> OpenPackageForReading(const std::string& path) {
-    return OpenExistingPackage(path, GENERIC_READ);
-}
-
-}  // namespace arvendel::tools
+}  // namespace arvendel::sequence

@@ -1,27 +1,21 @@
-// Linux platform code: a package file opened for signing in place.
+// Linux platform code: a file read and written at any offset through its
+// descriptor.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "package_error.h"
 #include "positioned_io.h"
+#include "random_access_file.h"
 #include "unique_fd.h"
-#include "writable_package_file.h"
 
-namespace arvendel::tools {
+namespace arvendel::sequence {
 
 namespace {
 
-using sequence::ErrorText;
-using sequence::PackageError;
-using sequence::ReadFully;
-using sequence::UniqueFd;
-using sequence::WriteFully;
-
-// The file operations over a descriptor.
-class FdPackageFile : public WritablePackageFile {
+class FdFile : public RandomAccessFile {
   public:
-    FdPackageFile(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
+    FdFile(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
 
     std::uint64_t Size() const override {
         struct stat status;
@@ -45,7 +39,7 @@ class FdPackageFile : public WritablePackageFile {
         }
     }
 
-    void Sync() override {
+    void Flush() override {
         if (::fsync(fd_.Get()) != 0) {
             throw PackageError("cannot write " + path_ + ": " + ErrorText());
         }
@@ -56,8 +50,12 @@ class FdPackageFile : public WritablePackageFile {
     std::string path_;
 };
 
-std::unique_ptr<FdPackageFile> OpenExistingPackage(const std::string& path, int access) {
-    UniqueFd fd(::open(path.c_str(), access | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+}  // namespace
+
+std::unique_ptr<RandomAccessFile> OpenRandomAccessFile(const std::string& path,
+                                                       FileAccess access) {
+    const int mode = access == FileAccess::ReadWrite ? O_RDWR : O_RDONLY;
+    UniqueFd fd(::open(path.c_str(), mode | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.Valid()) {
         throw PackageError("cannot open " + path + ": " + ErrorText());
     }
@@ -65,17 +63,7 @@ std::unique_ptr<FdPackageFile> OpenExistingPackage(const std::string& path, int 
     if (::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         throw PackageError(path + " is not a regular file");
     }
-    return std::make_unique<FdPackageFile>(std::move(fd), path);
+    return std::make_unique<FdFile>(std::move(fd), path);
 }
 
-}  // namespace
-
-std::unique_ptr<WritablePackageFile> OpenWritablePackageFile(const std::string& path) {
-    return OpenExistingPackage(path, O_RDWR);
-}
-
-std::unique_ptr<sequence::ByteSource> OpenPackageForReading(const std::string& path) {
-    return OpenExistingPackage(path, O_RDONLY);
-}
-
-}  // namespace arvendel::tools
+}  // namespace arvendel::sequence

@@ -5,13 +5,13 @@
 #include <windows.h>
 
 #include "package_error.h"
+#include "random_access_file.h"
 #include "scratch_folder.h"
-#include "writable_package_file.h"
 
-namespace arvendel::tools::tests {
+namespace arvendel::sequence::tests {
 namespace {
 
-TEST(PackageFileWin32Test, APackageOpenElsewhereForReadingIsReadButNotWritten) {
+TEST(RandomAccessFileWin32Test, AFileOpenElsewhereForReadingIsReadButNotWritten) {
     testsupport::ScratchFolder folder;
     const auto path = folder.path() / "package.zip";
     testsupport::WriteBytes(path, "PK bytes");
@@ -20,14 +20,14 @@ TEST(PackageFileWin32Test, APackageOpenElsewhereForReadingIsReadButNotWritten) {
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(reader, INVALID_HANDLE_VALUE);
 
-    const auto package = OpenPackageForReading(path.string());
+    const auto package = OpenRandomAccessFile(path.string(), FileAccess::Read);
     ASSERT_EQ(package->Size(), 8u);
     char bytes[8] = {};
     package->ReadAt(0, bytes, sizeof bytes);
     EXPECT_EQ(std::string(bytes, sizeof bytes), "PK bytes");
-    EXPECT_THROW(OpenWritablePackageFile(path.string()), sequence::PackageError);
+    EXPECT_THROW(OpenRandomAccessFile(path.string(), FileAccess::ReadWrite), PackageError);
     CloseHandle(reader);
 }
 
 }  // namespace
-}  // namespace arvendel::tools::tests
+}  // namespace arvendel::sequence::tests

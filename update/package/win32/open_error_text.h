@@ -7,7 +7,7 @@
 
 #include "win32_error.h"
 
-namespace arvendel::tools {
+namespace arvendel::sequence {
 
 // The system's text, except for a missing file or folder: that one reads the
 // same on every version of the system.
@@ -15,7 +15,7 @@ inline std::string OpenErrorText(DWORD error) {
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
         return "there is no such file";
     }
-    return sequence::SystemErrorText(error);
+    return SystemErrorText(error);
 }
 
-}  // namespace arvendel::tools
+}  // namespace arvendel::sequence
