@@ -13,10 +13,8 @@ EndRecord FindEndRecord(ByteSource& source) {
     if (size < kEndRecordSize) {
         throw PackageError("not a ZIP archive: too short for an end-of-central-directory record");
     }
-    // The record is the last thing in the file but for a comment of at most
-    // 65,535 bytes.
     const std::size_t tailSize =
-        static_cast<std::size_t>(std::min<std::uint64_t>(size, kEndRecordSize + 0xFFFF));
+        static_cast<std::size_t>(std::min<std::uint64_t>(size, kEndRecordSearchSize));
     const std::uint64_t tailOffset = size - tailSize;
     std::vector<unsigned char> tail(tailSize);
     source.ReadAt(tailOffset, tail.data(), tail.size());

@@ -15,6 +15,9 @@ inline constexpr std::uint32_t kZip64LocatorSignature = 0x07064b50;
 inline constexpr std::size_t kEndRecordSize = 22;
 // Offset of the comment-length field inside the end record.
 inline constexpr std::size_t kCommentLengthField = 20;
+// The record is the last thing in the file but for a comment of at most
+// 65,535 bytes: it is looked for in this many bytes at the end.
+inline constexpr std::size_t kEndRecordSearchSize = kEndRecordSize + 0xFFFF;
 
 struct EndRecord {
     std::uint64_t offset = 0;  // of the record's signature

@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "checked_package.h"
 #include "entry_path.h"
 #include "folder_commit.h"
 #include "package_error.h"
 #include "package_file.h"
-#include "package_signature.h"
 #include "package_staging.h"
 #include "release_record.h"
 #include "zip_reader.h"
@@ -40,6 +40,17 @@ void RequireNoEntryNamedLikeAReservedName(const ZipArchive& archive) {
             }
         }
     }
+}
+
+// What a package that failed a check is, by the check that refused it.
+window::FailureCause CauseOfFailedCheck(PackageCheck check) {
+    switch (check) {
+        case PackageCheck::EndRecord: return window::FailureCause::NotAPackage;
+        case PackageCheck::Signature: return window::FailureCause::WrongKey;
+        case PackageCheck::Release: return window::FailureCause::Other;
+        case PackageCheck::CentralDirectory: return window::FailureCause::DamagedPackage;
+    }
+    return window::FailureCause::Other;
 }
 
 // What a failure at each step of the installation means: the step tells the
@@ -122,37 +133,37 @@ bool InstallPackage(UpdateJob* job, std::string_view packageKey, window::Failure
         // looked at.
         cause = window::FailureCause::Other;
         RecoverInterruptedCommit(job->programFolder);
+        // Read whole or counted as none: it never fails.
+        const ReleaseRecord record = ReadFullReleaseRecord(job->programFolder);
         cause = window::FailureCause::NoPackage;
         // One open file for the check and the extraction: what was checked
         // is what gets installed.
         std::unique_ptr<ByteSource> package = OpenPackageFile(job->packagePath);
-        cause = window::FailureCause::NotAPackage;
-        const EndRecord endRecord = FindEndRecord(*package);
-        cause = window::FailureCause::WrongKey;
-        const ReleaseNumber release = VerifyPackageSignature(*package, endRecord, packageKey);
-        cause = window::FailureCause::Other;
-        const ReleaseRecord record = ReadFullReleaseRecord(job->programFolder);
-        if (record.installed && release < *record.installed) {
-            // It can never be installed: the next run must not try it again.
+        PackageCheck check = PackageCheck::EndRecord;
+        std::optional<CheckedPackage> checked;
+        try {
+            checked.emplace(OpenCheckedPackage(*package, packageKey,
+                                               {record.installed, record.declined}, &check));
+        } catch (const ReleaseRefused& refused) {
+            // An older one can never be installed, and the one the user
+            // stepped back from is refused until a higher release arrives:
+            // the next run must not try it again.
             package.reset();
-            cause = window::FailureCause::OlderRelease;
-            older.release = FormatRelease(release);
-            older.installed = FormatRelease(*record.installed);
+            cause = window::FailureCause::Other;
+            if (refused.Refusal() == ReleaseRefusal::Older) {
+                cause = window::FailureCause::OlderRelease;
+                older.release = FormatRelease(refused.Release());
+                older.installed = FormatRelease(refused.Rule());
+            }
             RemovePackageFile(job->packagePath);
-            throw PackageError("the package holds release " + FormatRelease(release) +
-                               ", older than the installed " + FormatRelease(*record.installed) +
-                               "; it was deleted");
+            throw PackageError(std::string(refused.what()) + "; it was deleted");
+        } catch (...) {
+            cause = CauseOfFailedCheck(check);
+            throw;
         }
-        if (record.declined && release == *record.declined) {
-            // The user stepped back from it: refused, as an older one is,
-            // until a higher release arrives.
-            package.reset();
-            RemovePackageFile(job->packagePath);
-            throw PackageError("the package holds release " + FormatRelease(release) +
-                               ", which the user stepped back from; it was deleted");
-        }
+        const ReleaseNumber release = checked->release;
+        ZipArchive& archive = checked->archive;
         cause = window::FailureCause::DamagedPackage;
-        ZipArchive archive(*package, endRecord);
         RequireNoEntryNamedLikeAReservedName(archive);
 
         window::Progress* progressBar = job->progressBar;

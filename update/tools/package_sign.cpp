@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "checked_package.h"
 #include "command_line.h"
 #include "folder_tree.h"
 #include "hex_text.h"
@@ -144,14 +145,14 @@ int Verify(std::string_view publicKey, const std::string& packagePath) {
     }
     const auto package =
         arvendel::sequence::OpenRandomAccessFile(packagePath, arvendel::sequence::FileAccess::Read);
-    const auto endRecord = arvendel::sequence::FindEndRecord(*package);
-    const arvendel::sequence::ReleaseNumber release =
-        arvendel::sequence::VerifyPackageSignature(*package, endRecord, publicKey);
-    // The installation reads the whole central directory; so does the check.
-    const arvendel::sequence::ZipArchive archive(*package, endRecord);
+    // The installation's own checks, without the installed side's release
+    // rules: the whole central directory is read too.
+    const arvendel::sequence::CheckedPackage checked =
+        arvendel::sequence::OpenCheckedPackage(*package, publicKey);
     // Standard output holds the release alone, for scripts to read.
-    std::cout << "release " << arvendel::sequence::FormatRelease(release) << "\n";
-    std::cerr << packagePath << ": valid signature, " << archive.EntryCount() << " entries\n";
+    std::cout << "release " << arvendel::sequence::FormatRelease(checked.release) << "\n";
+    std::cerr << packagePath << ": valid signature, " << checked.archive.EntryCount()
+              << " entries\n";
     return 0;
 }
 
