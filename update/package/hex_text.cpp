@@ -19,14 +19,17 @@ int DigitValue(char c) {
 
 }  // namespace
 
-std::string FormatHex(std::span<const unsigned char> bytes) {
+void FormatHexInto(std::span<const unsigned char> bytes, char* digits) {
     static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(bytes.size() * 2);
     for (unsigned char byte : bytes) {
-        text.push_back(kDigits[byte >> 4]);
-        text.push_back(kDigits[byte & 0x0F]);
+        *digits++ = kDigits[byte >> 4];
+        *digits++ = kDigits[byte & 0x0F];
     }
+}
+
+std::string FormatHex(std::span<const unsigned char> bytes) {
+    std::string text(bytes.size() * 2, '\0');
+    FormatHexInto(bytes, text.data());
     return text;
 }
 

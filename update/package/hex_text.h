@@ -12,6 +12,8 @@ namespace arvendel::sequence {
 
 // Lower-case hex digits of the bytes.
 std::string FormatHex(std::span<const unsigned char> bytes);
+// The same digits written to `digits`, which has room for two per byte.
+void FormatHexInto(std::span<const unsigned char> bytes, char* digits);
 
 // The bytes of exactly `byteCount` * 2 hex digits (either case); nullopt for
 // any other length or any other character.

@@ -105,13 +105,12 @@ Signature SignDigest(const SecretKey& secretKey, const PackageDigest& digest) {
     return signature;
 }
 
-std::string FormatSecretKeyFile(const SecretKey& secretKey) {
-    std::string digits = FormatHex(secretKey.Bytes());
-    const tools::WipeOnExit wipeDigits(digits.data(), digits.size());
-    // Reserved whole, so that no shorter buffer with the digits is let go.
-    std::string text;
-    text.reserve(kSecretKeyPrefix.size() + digits.size() + 1);
-    text.append(kSecretKeyPrefix).append(digits).append("\n");
+tools::SecretText FormatSecretKeyFile(const SecretKey& secretKey) {
+    // The digits go straight into the text: no other buffer ever holds them.
+    tools::SecretText text(kSecretKeyPrefix.size() + SecretKey::size() * 2 + 1);
+    char* out = std::copy(kSecretKeyPrefix.begin(), kSecretKeyPrefix.end(), text.data());
+    FormatHexInto(secretKey.Bytes(), out);
+    text.data()[text.size() - 1] = '\n';
     return text;
 }
 

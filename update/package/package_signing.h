@@ -23,7 +23,7 @@ PublicKey PublicKeyOf(const SecretKey& secretKey);
 Signature SignDigest(const SecretKey& secretKey, const PackageDigest& digest);
 
 // The secret key file: the line "arvendel-secret-key ed25519 <64 hex digits>".
-std::string FormatSecretKeyFile(const SecretKey& secretKey);
+tools::SecretText FormatSecretKeyFile(const SecretKey& secretKey);
 std::optional<SecretKey> ParseSecretKeyFile(std::string_view text);
 
 // Replaces the archive comment (an older signature or anything else) by a

@@ -11,6 +11,40 @@ void WipeSecret(void* data, std::size_t size) noexcept {
     }
 }
 
+SecretText::SecretText(std::size_t size)
+    : bytes_(std::make_unique<char[]>(size)), size_(size), capacity_(size) {}
+
+SecretText::SecretText(SecretText&& other) noexcept
+    : bytes_(std::move(other.bytes_)), size_(other.size_), capacity_(other.capacity_) {
+    other.size_ = 0;
+    other.capacity_ = 0;
+}
+
+SecretText& SecretText::operator=(SecretText&& other) noexcept {
+    if (this != &other) {
+        Wipe();
+        bytes_ = std::move(other.bytes_);
+        size_ = other.size_;
+        capacity_ = other.capacity_;
+        other.size_ = 0;
+        other.capacity_ = 0;
+    }
+    return *this;
+}
+
+void SecretText::Shorten(std::size_t size) noexcept {
+    if (size < size_) {
+        WipeSecret(bytes_.get() + size, size_ - size);
+        size_ = size;
+    }
+}
+
+void SecretText::Wipe() noexcept {
+    if (bytes_) {
+        WipeSecret(bytes_.get(), capacity_);
+    }
+}
+
 }  // namespace arvendel::tools
 
 namespace arvendel::sequence {

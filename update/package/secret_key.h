@@ -1,10 +1,12 @@
-// The publisher's secret key in memory: owned by one object at a time and
+// The publisher's secret key in memory, and the text of its key file:
 // wiped when that object goes, on every path out, exceptions included.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <span>
+#include <string_view>
 
 namespace arvendel::tools {
 
@@ -24,6 +26,34 @@ class WipeOnExit {
   private:
     void* data_;
     std::size_t size_;
+};
+
+// Text that holds a secret key (a key file's line): a buffer of its own, wiped
+// when it goes, on every path out. Move-only: a move takes the buffer, so no
+// copy outlives the one owner, and nothing reallocates it behind the wipe.
+class SecretText {
+  public:
+    SecretText() noexcept = default;
+    // `size` zero bytes.
+    explicit SecretText(std::size_t size);
+    SecretText(SecretText&& other) noexcept;
+    SecretText& operator=(SecretText&& other) noexcept;
+    SecretText(const SecretText&) = delete;
+    SecretText& operator=(const SecretText&) = delete;
+    ~SecretText() { Wipe(); }
+
+    char* data() noexcept { return bytes_.get(); }
+    std::size_t size() const noexcept { return size_; }
+    std::string_view View() const noexcept { return {bytes_.get(), size_}; }
+    // Cuts the text to `size` bytes, at most size(), and wipes the rest.
+    void Shorten(std::size_t size) noexcept;
+
+  private:
+    void Wipe() noexcept;
+
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
 };
 
 }  // namespace arvendel::tools

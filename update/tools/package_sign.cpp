@@ -40,7 +40,7 @@ namespace {
 using arvendel::sequence::PackageError;
 using arvendel::sequence::SecretKey;
 using arvendel::tools::UsageError;
-using arvendel::tools::WipeOnExit;
+using arvendel::tools::SecretText;
 
 constexpr int kUsageError = 2;
 // A secret key file is one short line; anything much longer is not one.
@@ -92,18 +92,16 @@ SecretKey GenerateUsableSecretKey() {
 int Keygen(const std::string& secretPath) {
     const SecretKey secretKey = GenerateUsableSecretKey();
     {
-        std::string text = arvendel::sequence::FormatSecretKeyFile(secretKey);
-        const WipeOnExit wipeText(text.data(), text.size());
-        arvendel::tools::CreateSecretKeyFile(secretPath, text);
+        const SecretText text = arvendel::sequence::FormatSecretKeyFile(secretKey);
+        arvendel::tools::CreateSecretKeyFile(secretPath, text.View());
     }
     std::cout << arvendel::sequence::FormatHex(arvendel::sequence::PublicKeyOf(secretKey)) << "\n";
     return 0;
 }
 
 SecretKey ReadSecretKey(const std::string& secretPath) {
-    std::string text = arvendel::tools::ReadSecretKeyFile(secretPath, kSecretKeyFileLimit);
-    const WipeOnExit wipeText(text.data(), text.size());
-    std::optional<SecretKey> secretKey = arvendel::sequence::ParseSecretKeyFile(text);
+    const SecretText text = arvendel::tools::ReadSecretKeyFile(secretPath, kSecretKeyFileLimit);
+    std::optional<SecretKey> secretKey = arvendel::sequence::ParseSecretKeyFile(text.View());
     if (!secretKey) {
         throw PackageError("bad key file " + secretPath +
                            ": not a secret key written by package-sign keygen");

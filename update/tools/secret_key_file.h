@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "secret_key.h"
+
 namespace arvendel::tools {
 
 // Creates `path` holding `text`, readable and writable by the user alone
@@ -15,6 +17,6 @@ void CreateSecretKeyFile(const std::string& path, std::string_view text);
 
 // Up to `limit` + 1 bytes of the file, so that a longer file shows as too
 // long. PackageError when it cannot be opened or read.
-std::string ReadSecretKeyFile(const std::string& path, std::size_t limit);
+SecretText ReadSecretKeyFile(const std::string& path, std::size_t limit);
 
 }  // namespace arvendel::tools

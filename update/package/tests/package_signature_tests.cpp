@@ -161,7 +161,7 @@ TEST(PackageSignatureTest, FormsAreCheckedExactly) {
         EXPECT_FALSE(ParsePublicKey(bad)) << bad;
     }
     const SecretKey secret(FromHex<32>(kVectorSecret));
-    const std::string file = FormatSecretKeyFile(secret);
+    const std::string file(FormatSecretKeyFile(secret).View());
     EXPECT_EQ(file, "arvendel-secret-key ed25519 " + std::string(kVectorSecret) + "\n");
     EXPECT_EQ(ParseSecretKeyFile(file), secret);
     EXPECT_EQ(ParseSecretKeyFile(file.substr(0, file.size() - 1) + "\r\n"), secret);

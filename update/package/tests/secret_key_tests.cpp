@@ -85,5 +85,46 @@ TEST(SecretKeyTest, AMoveTakesTheBytesAndWipesTheSource) {
     EXPECT_EQ(assigned, SecretKey(kSeed));
 }
 
+static_assert(!std::is_copy_constructible_v<SecretText>);
+static_assert(!std::is_copy_assignable_v<SecretText>);
+static_assert(std::is_nothrow_move_constructible_v<SecretText>);
+static_assert(std::is_nothrow_move_assignable_v<SecretText>);
+
+SecretText TextOf(std::string_view value) {
+    SecretText text(value.size());
+    std::copy(value.begin(), value.end(), text.data());
+    return text;
+}
+
+TEST(SecretTextTest, StartsZeroAndShortensButNeverGrows) {
+    SecretText text(6);
+    EXPECT_EQ(text.View(), std::string(6, '\0'));
+    std::copy_n("abcdef", 6, text.data());
+    text.Shorten(4);
+    EXPECT_EQ(text.View(), "abcd");
+    text.Shorten(10);
+    EXPECT_EQ(text.View(), "abcd");
+    text.Shorten(0);
+    EXPECT_EQ(text.View(), "");
+}
+
+TEST(SecretTextTest, AMoveTakesTheOneBufferAndLeavesNothing) {
+    SecretText source = TextOf("arvendel-secret-key ed25519 9d61");
+    const char* buffer = source.data();
+    SecretText taken(std::move(source));
+    EXPECT_EQ(taken.data(), buffer);  // the same bytes, not a copy
+    EXPECT_EQ(taken.View(), "arvendel-secret-key ed25519 9d61");
+    EXPECT_EQ(source.size(), 0u);
+    EXPECT_EQ(source.data(), nullptr);
+
+    SecretText assigned = TextOf("older");
+    assigned = std::move(taken);
+    EXPECT_EQ(assigned.data(), buffer);
+    EXPECT_EQ(taken.data(), nullptr);
+    SecretText& self = assigned;
+    assigned = std::move(self);
+    EXPECT_EQ(assigned.View(), "arvendel-secret-key ed25519 9d61");
+}
+
 }  // namespace
 }  // namespace arvendel::tools::tests

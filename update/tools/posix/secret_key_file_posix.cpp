@@ -42,18 +42,17 @@ void CreateSecretKeyFile(const std::string& path, std::string_view text) {
     }
 }
 
-std::string ReadSecretKeyFile(const std::string& path, std::size_t limit) {
+SecretText ReadSecretKeyFile(const std::string& path, std::size_t limit) {
     UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.Valid()) {
         throw PackageError("cannot open the key file " + path + ": " + std::strerror(errno));
     }
-    std::string text(limit + 1, '\0');
+    SecretText text(limit + 1);
     const ssize_t count = ::read(fd.Get(), text.data(), text.size());
     if (count < 0) {
-        WipeSecret(text.data(), text.size());
         throw PackageError("cannot read the key file " + path + ": " + std::strerror(errno));
     }
-    text.resize(static_cast<std::size_t>(count));
+    text.Shorten(static_cast<std::size_t>(count));
     return text;
 }
 

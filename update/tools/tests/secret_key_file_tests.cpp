@@ -25,7 +25,7 @@ TEST(SecretKeyFileTest, WritesTheTextAndReadsItBack) {
     const std::string path = PathText(folder.path() / "secret.key");
     CreateSecretKeyFile(path, "arvendel-secret-key ed25519 00\n");
     EXPECT_EQ(ReadBytes(folder.path() / "secret.key"), "arvendel-secret-key ed25519 00\n");
-    EXPECT_EQ(ReadSecretKeyFile(path, 100), "arvendel-secret-key ed25519 00\n");
+    EXPECT_EQ(ReadSecretKeyFile(path, 100).View(), "arvendel-secret-key ed25519 00\n");
 }
 
 TEST(SecretKeyFileTest, NeverReplacesAnExistingFile) {
@@ -50,7 +50,8 @@ TEST(SecretKeyFileTest, AFileInAMissingFolderIsAnErrorAndLeavesNothing) {
 TEST(SecretKeyFileTest, ReadsAtMostOneByteBeyondTheLimit) {
     ScratchFolder folder;
     WriteBytes(folder.path() / "long.key", std::string(5000, 'k'));
-    EXPECT_EQ(ReadSecretKeyFile(PathText(folder.path() / "long.key"), 10), std::string(11, 'k'));
+    EXPECT_EQ(ReadSecretKeyFile(PathText(folder.path() / "long.key"), 10).View(),
+              std::string(11, 'k'));
 }
 
 TEST(SecretKeyFileTest, AMissingFileIsAClearError) {

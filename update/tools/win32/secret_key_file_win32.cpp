@@ -51,21 +51,20 @@ void CreateSecretKeyFile(const std::string& path, std::string_view text) {
     }
 }
 
-std::string ReadSecretKeyFile(const std::string& path, std::size_t limit) {
+SecretText ReadSecretKeyFile(const std::string& path, std::size_t limit) {
     UniqueHandle handle(CreateFileW(WideText(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.Valid()) {
         throw PackageError("cannot open the key file " + path + ": " +
                            OpenErrorText(GetLastError()));
     }
-    std::string text(limit + 1, '\0');
+    SecretText text(limit + 1);
     DWORD count = 0;
     if (!ReadFile(handle.Get(), text.data(), static_cast<DWORD>(text.size()), &count, nullptr)) {
         const DWORD error = GetLastError();
-        WipeSecret(text.data(), text.size());
         throw PackageError("cannot read the key file " + path + ": " + SystemErrorText(error));
     }
-    text.resize(count);
+    text.Shorten(count);
     return text;
 }
 

@@ -32,7 +32,7 @@ int Run(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "keygen" && argc == 3) {
         const SecretKey secret = GenerateSecretKey();
-        std::ofstream(argv[2], std::ios::binary) << FormatSecretKeyFile(secret);
+        std::ofstream(argv[2], std::ios::binary) << FormatSecretKeyFile(secret).View();
         std::cout << FormatHex(PublicKeyOf(secret)) << '\n';
         return 0;
     }
