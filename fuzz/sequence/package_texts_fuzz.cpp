@@ -232,7 +232,7 @@ void CheckParsers(std::string_view text) {
     const std::optional<SecretKey> secret = ParseSecretKeyFile(text);
     FUZZ_CHECK(secret.has_value() == secretForm);
     if (secret) {
-        const std::string written = FormatSecretKeyFile(*secret);
+        const std::string written(FormatSecretKeyFile(*secret).View());
         FUZZ_CHECK(written == Lower(line) + "\n");
         FUZZ_CHECK(ParseSecretKeyFile(written) == secret);
     }

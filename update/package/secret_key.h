@@ -1,5 +1,6 @@
-// The publisher's secret key in memory, and the text of its key file:
-// wiped when that object goes, on every path out, exceptions included.
+// The publisher's secret key in memory, and the text of its key file: each
+// owned by one object at a time and wiped when that object goes, on every
+// path out, exceptions included.
 #pragma once
 
 #include <array>
