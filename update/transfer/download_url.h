@@ -4,7 +4,9 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 
 #include "connect_route.h"
 #include "http_backend.h"
+#include "response_head.h"
 #include "tick_clock.h"
 #include "window_ports.h"
 
@@ -20,6 +23,8 @@ namespace arvendel::transfer {
 // The method of a request: 0 POST, 1 GET, 2 HEAD, 3 PUT, 4 LINK, 5 DELETE,
 // 6 UNLINK.
 using HttpVerb = std::int32_t;
+
+struct DownloadResult;
 
 // The arguments of DownloadUrl, in their order. The texts are the engine's own
 // copies; the pointers are borrowed for the length of the call.
@@ -51,10 +56,27 @@ struct DownloadRequest {
     bool storeRedirectBody = true;
     // Set: only these bytes of the body are asked for (a 206 brings them, a
     // 200 the whole body, a 416 is an HTTP error); unset, the request is as
-    // it always was.
+    // it always was. A 206 is taken only when its Content-Range starts at
+    // range->first and ends no later than range->last; any other 206 ends as
+    // RangeRefused, its body unread and no file touched. In file mode a
+    // taken 206 continues the target file, which must hold at least
+    // range->first bytes: the file is cut there and the body written from
+    // there on. Every other answer replaces the file from 0, as always.
     std::optional<ByteRange> range;
     // The validator for the range's "If-Range" line; empty for none.
     std::string ifRange;
+    // Called once, when the answer's header has arrived and its body is about
+    // to be read, with the result so far (status, head, location). Never
+    // called for an HTTP error, a redirect whose body is not stored or a
+    // refused 206. In file mode the target is already replaced or cut where
+    // the range starts, and none of this body is in it yet: what the hook
+    // records about the body is in place before its first byte. May be empty.
+    std::function<void(const DownloadResult&)> headerArrived;
+    // Memory mode: not 0, the body is taken as bytes into
+    // DownloadResult::body, as it came (no header block, nothing cut at a
+    // NUL), up to this many; a longer body ends as BodyTooLarge. 0: the
+    // response comes as text, as always. For small answers such as ranges.
+    std::size_t bodyLimit = 0;
 };
 
 // How a transfer ended.
@@ -77,6 +99,11 @@ enum class TransferEnd {
     TargetFailed,
     // The cancel flag was set (the partial target file is gone).
     Cancelled,
+    // A 206 that does not bring the range asked for: its body was not read
+    // and no target file touched.
+    RangeRefused,
+    // Memory mode with a bodyLimit: the body is longer; nothing is returned.
+    BodyTooLarge,
 };
 
 // What happened in a transfer.
@@ -84,8 +111,11 @@ struct DownloadResult {
     TransferEnd end = TransferEnd::NotSent;
     // The response's status, when one came and could be read.
     std::optional<std::uint32_t> status;
-    // The body bytes received.
+    // The body bytes received in this transfer.
     std::uint64_t bytes = 0;
+    // The answer's lengths (64 bits), a 206's Content-Range and the body's
+    // validator, read from its header block once a status came.
+    ResponseHead head;
     // The platform's text for a network failure; empty otherwise.
     std::string errorText;
     // The network failure was a server certificate that did not verify.
@@ -97,6 +127,9 @@ struct DownloadResult {
     // (header block followed by the body up to its first NUL byte). Empty on
     // every other outcome, and in file mode always.
     std::string text;
+    // Memory mode with a bodyLimit, once the body was read to its end: the
+    // body's bytes. Empty otherwise (`text` is then always empty).
+    std::string body;
 };
 
 // What the engine needs of the platform. The backend and the clock are shared

@@ -10,13 +10,18 @@ TargetFile::~TargetFile() {
 }
 
 bool TargetFile::Open(const std::string& path) {
+    return OpenAt(path, 0);
+}
+
+bool TargetFile::OpenAt(const std::string& path, std::uint64_t offset) {
     Close();
     block_.reset(new (std::nothrow) char[kWriteBlock + kPage]);
     start_ = nullptr;
     if (!block_) {
         return false;
     }
-    handle_ = platform_file::OpenForWriting(path);
+    handle_ = offset == 0 ? platform_file::OpenForWriting(path)
+                          : platform_file::OpenForContinuing(path, offset);
     return IsOpen();
 }
 

@@ -17,6 +17,13 @@ namespace {
 
 constexpr std::size_t kReadSize = 4096;
 
+// The window's figures are 32 bits: a larger amount shows as the largest.
+std::uint32_t Displayed(std::uint64_t amount) {
+    return amount > std::numeric_limits<std::uint32_t>::max()
+               ? std::numeric_limits<std::uint32_t>::max()
+               : static_cast<std::uint32_t>(amount);
+}
+
 // One run of DownloadUrl. Members are declared in the order in which they are
 // acquired, so that every early return releases them in reverse.
 class Transfer {
@@ -26,6 +33,7 @@ class Transfer {
           ports_(ports),
           registration_(TheActiveTransfers(), request.transferId),
           fileMode_(!request.targetPath.empty()),
+          binaryBody_(!fileMode_ && request.bodyLimit != 0),
           buffer_(ports.readBufferLimit) {}
 
     DownloadResult Run();
@@ -34,7 +42,11 @@ class Transfer {
     bool IsNewest() const { return TheActiveTransfers().IsNewest(request_.transferId); }
     DownloadResult RunRequest();
     DownloadResult ReadBody();
-    void ShowProgress(std::uint32_t received, std::uint32_t total, std::uint32_t start);
+    bool BringsTheRangeAsked() const;
+    // `done` counts from the start of the body, `received` this transfer's
+    // bytes only; they differ when a file is continued.
+    void ShowProgress(std::uint32_t done, std::uint32_t total, std::uint32_t start,
+                      std::uint32_t received);
     std::string ComposeResponseText(std::uint32_t received);
     // The end of a complete body or of a network failure: everything closed,
     // the display restored.
@@ -48,6 +60,7 @@ class Transfer {
     const TransferPorts& ports_;
     TransferRegistration registration_;
     const bool fileMode_;
+    const bool binaryBody_;
     std::unique_ptr<HttpResponse> response_;
     ReadBuffer buffer_;
     TargetFile file_;
@@ -70,6 +83,7 @@ DownloadResult Transfer::Run() {
         result_.errorText = error.what();
         result_.certificateFailed = error.Certificate();
         result_.text.clear();
+        result_.body.clear();
         if (ports_.messageBoxes != nullptr) {
             ports_.messageBoxes->ShowNetworkFailure(error.what());
         }
@@ -108,6 +122,7 @@ DownloadResult Transfer::RunRequest() {
         return Fail(TransferEnd::NoStatus);
     }
     result_.status = status;
+    result_.head = ReadResponseHead(response_->HeaderBlock());
     if (*status >= 300 && *status < 400) {
         result_.location = HeaderValue(response_->HeaderBlock(), "Location");
         if (fileMode_ && !request_.storeRedirectBody) {
@@ -121,24 +136,55 @@ DownloadResult Transfer::RunRequest() {
         result_.end = TransferEnd::HttpError;
         return std::move(result_);
     }
+    if (request_.range && *status == 206 && !BringsTheRangeAsked()) {
+        Finish();
+        result_.end = TransferEnd::RangeRefused;
+        return std::move(result_);
+    }
+    if (binaryBody_ && result_.head.contentLength &&
+        *result_.head.contentLength > request_.bodyLimit) {
+        Finish();
+        result_.end = TransferEnd::BodyTooLarge;
+        return std::move(result_);
+    }
     if (!buffer_.Resize(kReadSize)) {
         return FailForMemory();
     }
     return ReadBody();
 }
 
+bool Transfer::BringsTheRangeAsked() const {
+    const std::optional<ContentRange>& brought = result_.head.contentRange;
+    return brought && brought->first == request_.range->first &&
+           (!request_.range->last || brought->last <= *request_.range->last);
+}
+
 DownloadResult Transfer::ReadBody() {
-    const std::uint32_t total = response_->ContentLength().value_or(request_.expectedSize);
+    // A taken 206 in file mode continues the file where its range starts; the
+    // figures shown then count from there, against the whole body.
+    const bool continuing = fileMode_ && request_.range && result_.status == 206u;
+    const std::uint64_t offset = continuing ? request_.range->first : 0;
+    std::uint32_t total = response_->ContentLength().value_or(request_.expectedSize);
+    if (continuing) {
+        const std::optional<std::uint64_t> whole = result_.head.completeLength;
+        total = whole ? Displayed(*whole)
+                      : result_.head.contentLength ? Displayed(offset + *result_.head.contentLength)
+                                                   : 0;
+    }
     if (IsNewest() && request_.progressBar != nullptr) {
         request_.progressBar->SetTotal(total);
     }
-    if (fileMode_ && !file_.Open(request_.targetPath)) {
+    if (fileMode_ && !file_.OpenAt(request_.targetPath, offset)) {
         return Fail(TransferEnd::TargetFailed);
     }
+    if (request_.headerArrived) {
+        request_.headerArrived(result_);
+    }
     const std::uint32_t start = ports_.clock->TickCount();
-    std::uint32_t received = 0;
+    std::uint64_t received = 0;
     for (;;) {
-        char* const into = fileMode_ ? buffer_.data() : buffer_.data() + received;
+        char* const into =
+            fileMode_ ? buffer_.data() : buffer_.data() + static_cast<std::size_t>(received);
         const std::size_t count = response_->Read(into, kReadSize);
         if (count == 0) {
             break;
@@ -151,10 +197,9 @@ DownloadResult Transfer::ReadBody() {
             }
             return Fail(TransferEnd::Cancelled);
         }
-        const auto bytes = static_cast<std::uint32_t>(count);
-        result_.bytes += bytes;
+        result_.bytes += count;
         if (fileMode_) {
-            received += bytes;
+            received += count;
             if (!file_.Write(into, count)) {
                 // A body that could not be stored whole is of no use: the
                 // partial file goes, as on cancellation.
@@ -164,17 +209,22 @@ DownloadResult Transfer::ReadBody() {
                 return Fail(TransferEnd::TargetFailed);
             }
         } else {
-            if (received > std::numeric_limits<std::uint32_t>::max() - kReadSize - bytes) {
+            if (received > std::numeric_limits<std::uint32_t>::max() - kReadSize - count) {
                 // The counters are 32 bits: a response this large cannot be held.
                 return FailForMemory();
             }
-            received += bytes;
-            if (!buffer_.Resize(std::size_t{received} + kReadSize)) {
+            received += count;
+            if (binaryBody_ && received > request_.bodyLimit) {
+                Finish();
+                result_.end = TransferEnd::BodyTooLarge;
+                return std::move(result_);
+            }
+            if (!buffer_.Resize(static_cast<std::size_t>(received) + kReadSize)) {
                 return FailForMemory();
             }
         }
         if (IsNewest()) {
-            ShowProgress(received, total, start);
+            ShowProgress(Displayed(offset + received), total, start, Displayed(received));
         }
     }
     if (fileMode_) {
@@ -183,26 +233,30 @@ DownloadResult Transfer::ReadBody() {
             platform_file::Remove(request_.targetPath);
             return Fail(TransferEnd::TargetFailed);
         }
+    } else if (binaryBody_) {
+        result_.body.assign(buffer_.data(), static_cast<std::size_t>(received));
     } else {
-        result_.text = ComposeResponseText(received);
+        result_.text = ComposeResponseText(static_cast<std::uint32_t>(received));
     }
     Finish();
     result_.end = TransferEnd::Complete;
     return std::move(result_);
 }
 
-void Transfer::ShowProgress(std::uint32_t received, std::uint32_t total, std::uint32_t start) {
+void Transfer::ShowProgress(std::uint32_t done, std::uint32_t total, std::uint32_t start,
+                            std::uint32_t received) {
     if (request_.progressBar != nullptr) {
-        request_.progressBar->Advance(received);
+        request_.progressBar->Advance(done);
     }
     if (request_.statusBar == nullptr) {
         return;
     }
-    request_.statusBar->ShowAmount(received, total);
+    request_.statusBar->ShowAmount(done, total);
     if (total != 0) {
-        request_.statusBar->ShowPercent(PercentOf(received, total));
+        request_.statusBar->ShowPercent(PercentOf(done, total));
     }
-    // Unsigned difference: one wrap of the tick count does no harm.
+    // Unsigned difference: one wrap of the tick count does no harm. The rate
+    // is that of this transfer's own bytes.
     const std::uint32_t elapsed = ports_.clock->TickCount() - start;
     request_.statusBar->ShowRate(KilobytesPerSecond(received, elapsed));
 }
@@ -244,6 +298,7 @@ DownloadResult Transfer::Fail(TransferEnd end) {
     ReleaseNetwork();
     result_.end = end;
     result_.text.clear();
+    result_.body.clear();
     return std::move(result_);
 }
 

@@ -108,6 +108,9 @@ std::string Answer(std::string_view status, std::vector<std::string> lines, cons
     if (!body.etag.empty()) {
         lines.push_back("ETag: " + body.etag);
     }
+    if (!body.lastModified.empty()) {
+        lines.push_back("Last-Modified: " + body.lastModified);
+    }
     if (body.servesRanges) {
         lines.push_back("Accept-Ranges: bytes");
     }
@@ -125,7 +128,8 @@ std::string RangedAnswer(std::string_view request, const RangedBody& body) {
     const std::optional<std::string_view> range = Header(request, "Range");
     const std::optional<std::string_view> ifRange = Header(request, "If-Range");
     const bool current =
-        !ifRange || (!body.etag.empty() && body.etag.rfind("W/", 0) != 0 && *ifRange == body.etag);
+        !ifRange || (!body.etag.empty() && body.etag.rfind("W/", 0) != 0 && *ifRange == body.etag) ||
+        (!body.lastModified.empty() && *ifRange == body.lastModified);
     std::optional<std::vector<Span>> spans;
     if (body.servesRanges && range && current) {
         spans = Spans(*range, size);

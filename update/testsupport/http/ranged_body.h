@@ -26,11 +26,15 @@ struct RangedBody {
     // Set: only this many bytes of the answer's body are sent before the
     // connection closes, whatever length the header announced.
     std::optional<std::size_t> cutAfter{};
+    // The Last-Modified line's value; empty for no line. An If-Range equal
+    // to it matches as the ETag does.
+    std::string lastModified{};
 };
 
 // The answer to `request` (its header block; a body after it is ignored):
 // - no Range line, one that is not "bytes=" with well-formed ranges, or an
-//   If-Range that is not the ETag (a weak ETag never matches): 200, whole;
+//   If-Range that is neither the ETag (a weak ETag never matches) nor the
+//   Last-Modified date: 200, whole;
 // - one satisfiable range: 206 with a Content-Range line;
 // - several: 206 as multipart/byteranges, one part per satisfiable range;
 // - none satisfiable: 416 with "Content-Range: bytes */SIZE".

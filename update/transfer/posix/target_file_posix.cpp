@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <limits>
 
 #include "target_file.h"
 
@@ -23,6 +24,25 @@ Handle OpenForWriting(const std::string& path) {
     const int flags = ::fcntl(fd, F_GETFL);
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
         flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 || ::ftruncate(fd, 0) != 0) {
+        ::close(fd);
+        return kNoHandle;
+    }
+    return fd;
+}
+
+Handle OpenForContinuing(const std::string& path, std::uint64_t offset) {
+    // The same care as above, on a file that must already be there.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return kNoHandle;
+    }
+    struct stat status {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    const auto length = static_cast<off_t>(offset);
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+        ::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
+        status.st_size < length || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        ::ftruncate(fd, length) != 0 || ::lseek(fd, length, SEEK_SET) != length) {
         ::close(fd);
         return kNoHandle;
     }

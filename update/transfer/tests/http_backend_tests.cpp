@@ -457,7 +457,9 @@ TEST_F(HttpBackendTest, RangeAndIfRangeLinesGoOutAsSet) {
     EXPECT_THAT(Messages(), ::testing::IsEmpty());
 }
 
-// What a range request brings into the target file, and how it ends.
+// What a range request brings into the target file, and how it ends: a 206
+// continues the file where its range starts, a 200 replaces it, an HTTP error
+// leaves it alone.
 TEST_F(HttpBackendTest, ARangeRequestStoresWhatTheServerSends) {
     const std::string body = Pattern(50000);
     struct Case {
@@ -465,25 +467,29 @@ TEST_F(HttpBackendTest, ARangeRequestStoresWhatTheServerSends) {
         RangedBody served;
         ByteRange range;
         std::string ifRange;
+        std::string before;  // the file before the request
         TransferEnd end;
         std::uint32_t status;
-        std::string stored;  // the file afterwards ("old" when left alone)
+        std::string stored;  // the file afterwards
     };
     const Case cases[] = {
-        {"a slice", {body, "\"v1\""}, {10000, 29999}, "\"v1\"", TransferEnd::Complete, 206,
-         body.substr(10000, 20000)},
-        {"to the end", {body, "\"v1\""}, {45000, std::nullopt}, "", TransferEnd::Complete, 206,
-         body.substr(45000)},
-        {"the body changed", {body, "\"v2\""}, {10000, 29999}, "\"v1\"", TransferEnd::Complete,
-         200, body},
-        {"ranges not served", {body, "\"v1\"", false}, {10000, 29999}, "", TransferEnd::Complete,
-         200, body},
-        {"past the end", {body, "\"v1\""}, {50000, std::nullopt}, "", TransferEnd::HttpError, 416,
-         "old"},
+        {"a slice", {body, "\"v1\""}, {10000, 29999}, "\"v1\"", body.substr(0, 10000),
+         TransferEnd::Complete, 206, body.substr(0, 30000)},
+        {"to the end", {body, "\"v1\""}, {45000, std::nullopt}, "", body.substr(0, 45000),
+         TransferEnd::Complete, 206, body},
+        {"by date", {body, "", true, std::nullopt, "Sat, 19 Dec 2026 10:00:00 GMT"},
+         {45000, std::nullopt}, "Sat, 19 Dec 2026 10:00:00 GMT", body.substr(0, 45000),
+         TransferEnd::Complete, 206, body},
+        {"the body changed", {body, "\"v2\""}, {10000, 29999}, "\"v1\"", body.substr(0, 10000),
+         TransferEnd::Complete, 200, body},
+        {"ranges not served", {body, "\"v1\"", false}, {10000, 29999}, "", "old",
+         TransferEnd::Complete, 200, body},
+        {"past the end", {body, "\"v1\""}, {50000, std::nullopt}, "", "old",
+         TransferEnd::HttpError, 416, "old"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::ofstream(Target(), std::ios::binary) << "old";
+        std::ofstream(Target(), std::ios::binary) << c.before;
         server_.Enqueue(RangedReply(c.served));
         DownloadRequest request = Request(Target());
         request.range = c.range;
@@ -493,14 +499,76 @@ TEST_F(HttpBackendTest, ARangeRequestStoresWhatTheServerSends) {
         EXPECT_EQ(result_.status, c.status);
         EXPECT_EQ(ReadFile(Target()), c.stored);
         if (c.end == TransferEnd::Complete) {
-            EXPECT_EQ(result_.bytes, c.stored.size());
+            EXPECT_EQ(result_.bytes,
+                      c.status == 206 ? c.stored.size() - c.before.size() : c.stored.size());
+            EXPECT_EQ(result_.head.completeLength, body.size());
         }
     }
     EXPECT_THAT(Messages(), ::testing::IsEmpty());
 }
 
+// A 206 that does not bring what was asked never reaches the file.
+TEST_F(HttpBackendTest, A206ThatBringsAnotherRangeIsRefused) {
+    const char* const ranges[] = {"Content-Range: bytes 0-9/20", "Content-Range: bytes 5-19/20",
+                                  "Content-Type: multipart/byteranges; boundary=x"};
+    for (const char* line : ranges) {
+        SCOPED_TRACE(line);
+        std::ofstream(Target(), std::ios::binary) << "01234";
+        server_.Enqueue({HttpResponse("HTTP/1.1 206 Partial Content",
+                                      {line, "Content-Length: 10"}, "abcdefghij")});
+        DownloadRequest request = Request(Target());
+        request.range = ByteRange{5, 14};
+        Fetch(request, ports_);
+        EXPECT_EQ(result_.end, TransferEnd::RangeRefused);
+        EXPECT_EQ(ReadFile(Target()), "01234");
+    }
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
+}
+
+// What the answer tells of its body, as this backend hands its header over.
+TEST_F(HttpBackendTest, TheResultTellsTheValidatorAndTheLengths) {
+    const std::string body = Pattern(3000);
+    const std::string date = "Sat, 19 Dec 2026 10:00:00 GMT";
+    struct Case {
+        const char* name;
+        RangedBody served;
+        std::optional<ByteRange> range;
+        std::string validator;
+        std::optional<ContentRange> contentRange;
+        std::uint64_t contentLength;
+    };
+    const Case cases[] = {
+        {"ETag", {body, "\"v1\""}, std::nullopt, "\"v1\"", std::nullopt, 3000},
+        {"date", {body, "", true, std::nullopt, date}, std::nullopt, date, std::nullopt, 3000},
+        {"both", {body, "\"v1\"", true, std::nullopt, date}, ByteRange{100, 199}, "\"v1\"",
+         ContentRange{100, 199, 3000}, 100},
+        {"weak ETag and date", {body, "W/\"v1\"", true, std::nullopt, date},
+         ByteRange{2990, std::nullopt}, date, ContentRange{2990, 2999, 3000}, 10},
+        {"none", {body}, ByteRange{0, 0}, "", ContentRange{0, 0, 3000}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.Enqueue(RangedReply(c.served));
+        DownloadRequest request = Request("");
+        request.range = c.range;
+        request.bodyLimit = 4096;
+        Fetch(request, ports_);
+        EXPECT_EQ(result_.end, TransferEnd::Complete);
+        EXPECT_EQ(result_.head.validator.text, c.validator);
+        EXPECT_EQ(result_.head.validator.completeLength, 3000u);
+        EXPECT_EQ(result_.head.contentRange, c.contentRange);
+        EXPECT_EQ(result_.head.contentLength, c.contentLength);
+        EXPECT_EQ(result_.head.completeLength, 3000u);
+        const std::uint64_t first = c.range ? c.range->first : 0;
+        EXPECT_EQ(result_.body, body.substr(first, c.contentLength));
+    }
+    EXPECT_THAT(Messages(), ::testing::IsEmpty());
+}
+
+// A body cut off midway keeps what came; the next request continues it.
 TEST_F(HttpBackendTest, ASliceCutOffMidwayIsANetworkFailureWithTheBytesReceived) {
     const std::string body = Pattern(50000);
+    std::ofstream(Target(), std::ios::binary) << body.substr(0, 20000);
     server_.Enqueue(RangedReply({body, "\"v1\"", true, 7000}));
     DownloadRequest request = Request(Target());
     request.range = ByteRange{20000, 39999};
@@ -509,8 +577,15 @@ TEST_F(HttpBackendTest, ASliceCutOffMidwayIsANetworkFailureWithTheBytesReceived)
     EXPECT_EQ(result_.end, TransferEnd::NetworkFailure);
     EXPECT_EQ(result_.status, 206u);
     EXPECT_EQ(result_.bytes, 7000u);
-    EXPECT_EQ(ReadFile(Target()), body.substr(20000, 7000));
+    EXPECT_EQ(ReadFile(Target()), body.substr(0, 27000));
     EXPECT_EQ(Messages().size(), 1u);
+
+    server_.Enqueue(RangedReply({body, "\"v1\""}));
+    request.range = ByteRange{27000, std::nullopt};
+    Fetch(request, ports_);
+    EXPECT_EQ(result_.end, TransferEnd::Complete);
+    EXPECT_EQ(result_.bytes, 23000u);
+    EXPECT_EQ(ReadFile(Target()), body);
 }
 
 }  // namespace

@@ -175,28 +175,34 @@ std::string RangedBody() {
     return body;
 }
 
+// A 206 continues the file where its range starts, a 200 replaces it.
 TEST_F(HttpsTest, ARangeRequestBringsTheSliceOrTheWholeOrAnError) {
     const std::string body = RangedBody();
     struct Case {
         const char* path;
         ByteRange range;
         const char* ifRange;
+        std::string before;
         TransferEnd end;
         std::uint32_t status;
         std::string stored;
     };
     const Case cases[] = {
-        {"/ranged", {1000, 2999}, "\"tls-1\"", TransferEnd::Complete, 206, body.substr(1000, 2000)},
-        {"/ranged", {9000, std::nullopt}, "", TransferEnd::Complete, 206, body.substr(9000)},
-        {"/ranged", {1000, 2999}, "\"tls-0\"", TransferEnd::Complete, 200, body},
-        {"/ranged", {10000, std::nullopt}, "", TransferEnd::HttpError, 416, "old package"},
-        {"/ranged-cut", {1000, 2999}, "\"tls-1\"", TransferEnd::NetworkFailure, 206,
-         body.substr(1000, 1000)},
+        {"/ranged", {1000, 2999}, "\"tls-1\"", body.substr(0, 1000), TransferEnd::Complete, 206,
+         body.substr(0, 3000)},
+        {"/ranged", {9000, std::nullopt}, "", body.substr(0, 9000), TransferEnd::Complete, 206,
+         body},
+        {"/ranged", {1000, 2999}, "\"tls-0\"", body.substr(0, 1000), TransferEnd::Complete, 200,
+         body},
+        {"/ranged", {10000, std::nullopt}, "", "old package", TransferEnd::HttpError, 416,
+         "old package"},
+        {"/ranged-cut", {1000, 2999}, "\"tls-1\"", body.substr(0, 1000),
+         TransferEnd::NetworkFailure, 206, body.substr(0, 2000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " from " + std::to_string(c.range.first) + " " +
                      c.ifRange);
-        testsupport::WriteBytes(Target(), "old package");
+        testsupport::WriteBytes(Target(), c.before);
         DownloadRequest request;
         request.url = Address("ARVENDEL_TLS_GOOD_PORT", c.path);
         request.targetPath = Target();
@@ -209,9 +215,31 @@ TEST_F(HttpsTest, ARangeRequestBringsTheSliceOrTheWholeOrAnError) {
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(testsupport::ReadBytes(Target()), c.stored);
         if (c.end != TransferEnd::HttpError) {
-            EXPECT_EQ(result.bytes, c.stored.size());
+            EXPECT_EQ(result.bytes, c.status == 206 ? c.stored.size() - c.before.size()
+                                                    : c.stored.size());
+            EXPECT_EQ(result.head.validator.text, "\"tls-1\"");
+            EXPECT_EQ(result.head.completeLength, body.size());
         }
     }
+}
+
+// A small range into memory, as bytes, with the answer's figures.
+TEST_F(HttpsTest, ARangeComesIntoMemoryAsBytesWithItsContentRange) {
+    const std::string body = RangedBody();
+    DownloadRequest request;
+    request.url = Address("ARVENDEL_TLS_GOOD_PORT", "/ranged");
+    request.transferId = 1;
+    request.range = ByteRange{9990, std::nullopt};
+    request.ifRange = "\"tls-1\"";
+    request.bodyLimit = 100;
+    const DownloadResult result =
+        DownloadUrl(request, PlatformTransferPorts(&window_.messageBoxes()));
+    EXPECT_EQ(result.end, TransferEnd::Complete) << result.errorText;
+    EXPECT_EQ(result.status, 206u);
+    EXPECT_EQ(result.body, body.substr(9990));
+    EXPECT_EQ(result.text, "");
+    EXPECT_EQ(result.head.contentRange, (ContentRange{9990, 9999, 10000}));
+    EXPECT_EQ(result.head.validator.text, "\"tls-1\"");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 #include "download_url.h"
 #include "fake_http_backend.h"
@@ -36,13 +37,24 @@ class TargetFilePosixTest : public ::testing::Test {
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // A file-mode transfer of `body` into `target`; how it ended.
-    TransferEnd Download(const fs::path& target, const std::string& body) {
+    // A file-mode transfer of `body` into `target`; how it ended. With
+    // `from`, the body is the rest of a file from there, asked for and
+    // answered as a range.
+    TransferEnd Download(const fs::path& target, const std::string& body,
+                         std::optional<std::uint64_t> from = std::nullopt) {
         testing::FakeScript script;
         for (std::size_t at = 0; at < body.size(); at += 4096) {
             script.pieces.push_back(body.substr(at, 4096));
         }
         DownloadRequest request;
+        if (from) {
+            script.status = 206;
+            script.rawHeaders = "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " +
+                                std::to_string(*from) + "-" +
+                                std::to_string(*from + body.size() - 1) + "/" +
+                                std::to_string(*from + body.size()) + "\r\n\r\n";
+            request.range = ByteRange{*from, std::nullopt};
+        }
         request.url = "http://update.example/download.php?id=1";
         request.targetPath = target.string();
         request.transferId = 1;
@@ -104,6 +116,37 @@ TEST_F(TargetFilePosixTest, ANewFileIsTheOwnersAloneAndAnOwnFileIsTruncated) {
     std::ofstream(target) << "a much longer old package that must not leave a tail";
     EXPECT_EQ(Download(target, "short"), TransferEnd::Complete);
     EXPECT_EQ(ReadFile(target), "short");
+}
+
+// Continuing a file takes the same care as replacing it, and never makes one.
+TEST_F(TargetFilePosixTest, ContinuingAFileRefusesWhatReplacingRefuses) {
+    const fs::path victim = dir_ / "victim";
+    std::ofstream(victim) << "precious";
+    const fs::path link = dir_ / "Arvendel.zip";
+    fs::create_symlink(victim, link);
+    EXPECT_EQ(Download(link, "payload", 4), TransferEnd::TargetFailed);
+    EXPECT_EQ(ReadFile(victim), "precious");
+
+    const fs::path fifo = dir_ / "fifo.zip";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    EXPECT_EQ(Download(fifo, "payload", 4), TransferEnd::TargetFailed);
+
+    EXPECT_EQ(Download(dir_ / "missing.zip", "payload", 4), TransferEnd::TargetFailed);
+    EXPECT_FALSE(fs::exists(dir_ / "missing.zip"));
+
+    const fs::path own = dir_ / "own.zip";
+    std::ofstream(own) << "0123";
+    EXPECT_EQ(Download(own, "4567", 4), TransferEnd::Complete);
+    EXPECT_EQ(ReadFile(own), "01234567");
+
+    if (::geteuid() == 0) {
+        const fs::path foreign = dir_ / "foreign.zip";
+        std::ofstream(foreign) << "someone else's";
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+        ::chmod(foreign.c_str(), 0666);
+        EXPECT_EQ(Download(foreign, "payload", 4), TransferEnd::TargetFailed);
+        EXPECT_EQ(ReadFile(foreign), "someone else's");
+    }
 }
 
 // A file system that refuses the bytes ends the transfer as a local failure,

@@ -519,5 +519,180 @@ TEST_F(TransferEngineTest, MemoryModeBufferThatCannotGrowDiscardsTheResponse) {
     EXPECT_EQ(client->log().back(), "close");
 }
 
+// A ranged answer of the fake: status 206 with the given Content-Range line.
+FakeScript Ranged(std::string contentRange, std::vector<std::string> pieces) {
+    FakeScript script;
+    script.status = 206;
+    std::size_t length = 0;
+    for (const std::string& piece : pieces) {
+        length += piece.size();
+    }
+    script.contentLength = static_cast<std::uint32_t>(length);
+    script.rawHeaders = "HTTP/1.1 206 Partial Content\r\n" + contentRange +
+                        "\r\nContent-Length: " + std::to_string(length) +
+                        "\r\nETag: \"v1\"\r\n\r\n";
+    script.pieces = std::move(pieces);
+    return script;
+}
+
+// A range from N continues the file only with a 206 that starts at N; a 200
+// replaces it; any other 206 leaves it alone, its body unread.
+TEST_F(TransferEngineTest, ARangedAnswerContinuesReplacesOrIsRefused) {
+    struct Case {
+        const char* name;
+        FakeScript script;
+        ByteRange range;
+        const char* before;
+        TransferEnd end;
+        std::string after;
+        std::size_t reads;
+    };
+    FakeScript whole;
+    whole.rawHeaders = "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\n";
+    whole.pieces = {"0123", "45678"};
+    const Case cases[] = {
+        {"continues", Ranged("Content-Range: bytes 4-8/9", {"4", "5678"}), {4, std::nullopt},
+         "0123", TransferEnd::Complete, "012345678", 3},
+        {"cuts what lies past the start", Ranged("Content-Range: bytes 4-8/9", {"45678"}),
+         {4, std::nullopt}, "0123zzzz", TransferEnd::Complete, "012345678", 2},
+        {"within the last asked", Ranged("Content-Range: bytes 4-5/9", {"45"}), {4, 6}, "0123",
+         TransferEnd::Complete, "012345", 2},
+        {"from 0", Ranged("Content-Range: bytes 0-3/9", {"0123"}), {0, 3}, "old",
+         TransferEnd::Complete, "0123", 2},
+        {"a 200 replaces", whole, {4, std::nullopt}, "0123zz", TransferEnd::Complete,
+         "012345678", 3},
+        {"another start", Ranged("Content-Range: bytes 0-8/9", {"012345678"}), {4, std::nullopt},
+         "0123", TransferEnd::RangeRefused, "0123", 0},
+        {"past the last asked", Ranged("Content-Range: bytes 4-8/9", {"45678"}), {4, 6}, "0123",
+         TransferEnd::RangeRefused, "0123", 0},
+        {"no Content-Range", Ranged("X-Range: none", {"45678"}), {4, std::nullopt}, "0123",
+         TransferEnd::RangeRefused, "0123", 0},
+        {"several ranges", Ranged("Content-Type: multipart/byteranges; boundary=x", {"--x"}),
+         {4, std::nullopt}, "0123", TransferEnd::RangeRefused, "0123", 0},
+        {"the file is shorter than the start", Ranged("Content-Range: bytes 4-8/9", {"45678"}),
+         {4, std::nullopt}, "012", TransferEnd::TargetFailed, "012", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_.Clear();
+        WriteFile(Target(), c.before);
+        FakeScript script = c.script;
+        std::size_t reads = 0;
+        script.beforeRead = [&](std::size_t) { ++reads; };
+        auto client = Client(script);
+        DownloadRequest request = Request(Target());
+        request.range = c.range;
+        int calls = 0;
+        request.headerArrived = [&](const DownloadResult&) { ++calls; };
+        const DownloadResult result = DownloadUrl(request, Ports(client));
+        EXPECT_EQ(result.end, c.end);
+        EXPECT_EQ(ReadFile(Target()), c.after);
+        EXPECT_EQ(reads, c.reads);
+        EXPECT_EQ(calls, c.end == TransferEnd::Complete ? 1 : 0);
+        EXPECT_EQ(client->log().back(), "close");
+        if (c.end != TransferEnd::TargetFailed) {
+            EXPECT_EQ(window_.Operations().back(), "status.clear");
+        }
+    }
+}
+
+// The hook sees the answer's figures once, after the target was prepared and
+// before any of the body is in it.
+TEST_F(TransferEngineTest, TheHeaderHookRunsOnceBeforeTheBodyWithTheAnswersFigures) {
+    const std::string before(10000, 'a');
+    WriteFile(Target(), before);
+    auto client = Client(Ranged("Content-Range: bytes 10000-18191/18192",
+                                {std::string(4096, 'b'), std::string(4096, 'c')}));
+    DownloadRequest request = Request(Target());
+    request.range = ByteRange{10000, std::nullopt};
+    std::vector<std::string> seen;
+    request.headerArrived = [&](const DownloadResult& sofar) {
+        seen.push_back(ReadFile(Target()));
+        EXPECT_EQ(sofar.status, 206u);
+        EXPECT_EQ(sofar.bytes, 0u);
+        EXPECT_EQ(sofar.head.contentRange, (ContentRange{10000, 18191, 18192}));
+        EXPECT_EQ(sofar.head.completeLength, 18192u);
+        EXPECT_EQ(sofar.head.contentLength, 8192u);
+        EXPECT_EQ(sofar.head.validator.text, "\"v1\"");
+    };
+    const DownloadResult result = DownloadUrl(request, Ports(client));
+    EXPECT_THAT(seen, ElementsAre(before));
+    EXPECT_EQ(result.end, TransferEnd::Complete);
+    EXPECT_EQ(result.bytes, 8192u);
+    EXPECT_EQ(result.head.validator.text, "\"v1\"");
+    EXPECT_EQ(ReadFile(Target()), before + std::string(4096, 'b') + std::string(4096, 'c'));
+    // The figures count from the start of the whole body, the rate from this
+    // transfer's own bytes.
+    EXPECT_THAT(window_.Operations(),
+                ElementsAre("progress.show 0", "status.name " + Target(), "progress.total 18192",
+                            "progress.advance 14096", "status.amount 14096 18192",
+                            "status.percent 77", "status.rate 4.0", "progress.advance 18192",
+                            "status.amount 18192 18192", "status.percent 100", "status.rate 8.0",
+                            "progress.hide", "status.clear"));
+
+    // An HTTP error, and a redirect kept out of the file, never call it.
+    for (const std::uint32_t status : {404u, 302u}) {
+        FakeScript script;
+        script.status = status;
+        script.rawHeaders = "HTTP/1.1 " + std::to_string(status) + " X\r\n\r\n";
+        DownloadRequest other = Request(Target());
+        other.storeRedirectBody = false;
+        bool called = false;
+        other.headerArrived = [&](const DownloadResult&) { called = true; };
+        DownloadUrl(other, Ports(Client(script)));
+        EXPECT_FALSE(called) << status;
+    }
+}
+
+// A binary memory body keeps every byte, NULs included, up to its limit.
+TEST_F(TransferEngineTest, ABinaryMemoryBodyKeepsEveryByteUpToItsLimit) {
+    struct Case {
+        const char* name;
+        std::optional<std::uint32_t> announced;
+        std::vector<std::string> pieces;
+        std::size_t limit;
+        TransferEnd end;
+        std::string body;
+        std::size_t reads;
+    };
+    const std::string nuls("a\0b\0\0c", 6);
+    const Case cases[] = {
+        {"with NULs", 10, {nuls, std::string("\0\0\0\0", 4)}, 10, TransferEnd::Complete,
+         nuls + std::string(4, '\0'), 3},
+        {"no length", std::nullopt, {std::string(4096, 'x'), "yz"}, 4098, TransferEnd::Complete,
+         std::string(4096, 'x') + "yz", 3},
+        {"announced too long", 11, {nuls}, 10, TransferEnd::BodyTooLarge, "", 0},
+        {"grows too long", std::nullopt, {std::string(4096, 'x'), "yz"}, 4097,
+         TransferEnd::BodyTooLarge, "", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window_.Clear();
+        FakeScript script;
+        script.contentLength = c.announced;
+        script.rawHeaders = "HTTP/1.1 200 OK\r\n" +
+                            (c.announced ? "Content-Length: " + std::to_string(*c.announced) +
+                                               "\r\n"
+                                         : std::string()) +
+                            "\r\n";
+        script.pieces = c.pieces;
+        std::size_t reads = 0;
+        script.beforeRead = [&](std::size_t) { ++reads; };
+        auto client = Client(script);
+        DownloadRequest request = Request("");
+        request.bodyLimit = c.limit;
+        const DownloadResult result = DownloadUrl(request, Ports(client));
+        EXPECT_EQ(result.end, c.end);
+        EXPECT_EQ(result.body, c.body);
+        EXPECT_EQ(result.text, "");
+        EXPECT_EQ(reads, c.reads);
+        EXPECT_EQ(client->log().back(), "close");
+        EXPECT_EQ(window_.Operations().back(), "progress.hide");
+        for (const std::string& operation : window_.Operations()) {
+            EXPECT_NE(operation.rfind("message", 0), 0u) << operation;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace arvendel::transfer

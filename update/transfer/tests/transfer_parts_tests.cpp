@@ -8,6 +8,7 @@
 #include "header_block.h"
 #include "http_verbs.h"
 #include "progress_figures.h"
+#include "response_head.h"
 #include "url_split.h"
 
 namespace arvendel::transfer {
@@ -80,6 +81,103 @@ TEST(HeaderValueTest, FindsTheFirstLineOfTheNameWithoutRegardToCase) {
     for (const Case& c : cases) {
         EXPECT_EQ(HeaderValue(c.block, "Location"), c.value) << c.block;
     }
+}
+
+TEST(ResponseHeadTest, ContentRangeIsOneWellFormedByteSpan) {
+    struct Case {
+        const char* value;
+        std::optional<ContentRange> range;
+    };
+    const Case cases[] = {
+        {"bytes 0-0/1", ContentRange{0, 0, 1}},
+        {"bytes 100-199/5000", ContentRange{100, 199, 5000}},
+        {"bytes 4294967296-4294967300/8589934592",
+         ContentRange{4294967296ull, 4294967300ull, 8589934592ull}},
+        {"bytes 5-9/*", ContentRange{5, 9, std::nullopt}},
+        {"bytes 18446744073709551614-18446744073709551614/18446744073709551615",
+         ContentRange{18446744073709551614ull, 18446744073709551614ull,
+                      18446744073709551615ull}},
+        // Beyond 64 bits, a span past the whole, reversed, signs, blanks,
+        // another unit, an unsatisfied range's form: none.
+        {"bytes 0-1/18446744073709551616", std::nullopt},
+        {"bytes 0-10/10", std::nullopt},
+        {"bytes 9-5/10", std::nullopt},
+        {"bytes +1-5/10", std::nullopt},
+        {"bytes 1 -5/10", std::nullopt},
+        {"bytes  1-5/10", std::nullopt},
+        {"items 1-5/10", std::nullopt},
+        {"bytes */10", std::nullopt},
+        {"bytes 1-5", std::nullopt},
+        {"bytes 1-5/", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParseContentRange(c.value), c.range) << c.value;
+    }
+}
+
+// The validator is a strong ETag, else the date with the whole body's
+// length; the lengths are 64 bits.
+TEST(ResponseHeadTest, ReadsLengthsRangeAndValidator) {
+    struct Case {
+        const char* block;
+        std::optional<std::uint64_t> contentLength;
+        std::optional<std::uint64_t> completeLength;
+        const char* validator;
+        bool entityTag;
+    };
+    const Case cases[] = {
+        {"HTTP/1.1 200 OK\r\nContent-Length: 6000000000\r\nETag: \"a1\"\r\n\r\n",
+         6000000000ull, 6000000000ull, "\"a1\"", true},
+        {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 10-19/300\r\nContent-Length: 10\r\n"
+         "etag: \"a1\"\r\nLast-Modified: Sat, 19 Dec 2026 10:00:00 GMT\r\n\r\n",
+         10, 300, "\"a1\"", true},
+        // A weak or malformed ETag gives way to the date.
+        {"HTTP/1.1 200 OK\r\nContent-Length: 7\r\nETag: W/\"a1\"\r\n"
+         "Last-Modified: Sat, 19 Dec 2026 10:00:00 GMT\r\n\r\n",
+         7, 7, "Sat, 19 Dec 2026 10:00:00 GMT", false},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 7\r\nETag: a1\r\n\r\n", 7, 7, "", false},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 7\r\nETag: \"a\"1\"\r\n\r\n", 7, 7, "", false},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 7\r\nETag: \"a 1\"\r\n\r\n", 7, 7, "", false},
+        // A date without a known length is no validator.
+        {"HTTP/1.1 200 OK\r\nLast-Modified: Sat, 19 Dec 2026 10:00:00 GMT\r\n\r\n",
+         std::nullopt, std::nullopt, "", false},
+        {"HTTP/1.1 200 OK\r\nContent-Length: -1\r\n\r\n", std::nullopt, std::nullopt, "",
+         false},
+        {"HTTP/1.1 200 OK\r\nContent-Length: 12x\r\n\r\n", std::nullopt, std::nullopt, "",
+         false},
+        // A malformed Content-Range tells no whole length.
+        {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 10-19\r\nContent-Length: 10\r\n\r\n",
+         10, 10, "", false},
+        {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 10-19/*\r\nETag: \"b\"\r\n\r\n",
+         std::nullopt, std::nullopt, "\"b\"", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.block);
+        const ResponseHead head = ReadResponseHead(c.block);
+        EXPECT_EQ(head.contentLength, c.contentLength);
+        EXPECT_EQ(head.completeLength, c.completeLength);
+        EXPECT_EQ(head.validator.text, c.validator);
+        EXPECT_EQ(head.validator.entityTag, c.entityTag);
+    }
+    const ResponseHead ranged =
+        ReadResponseHead("HTTP/1.1 206 Partial\r\nContent-Range: bytes 10-19/300\r\n\r\n");
+    EXPECT_EQ(ranged.contentRange, (ContentRange{10, 19, 300}));
+}
+
+// Two lengths, when both are known, must agree as well.
+TEST(ResponseHeadTest, TheSameBodyIsTheSameEntityTagOrTheSameDateAndLength) {
+    const BodyValidator tag{"\"a1\"", true, 100};
+    const BodyValidator date{"Sat, 19 Dec 2026 10:00:00 GMT", false, 100};
+    EXPECT_TRUE(tag.SameBodyAs({"\"a1\"", true, 100}));
+    EXPECT_TRUE(tag.SameBodyAs({"\"a1\"", true, std::nullopt}));
+    EXPECT_FALSE(tag.SameBodyAs({"\"a1\"", true, 200}));
+    EXPECT_FALSE(tag.SameBodyAs({"\"a2\"", true, 100}));
+    EXPECT_TRUE(date.SameBodyAs({"Sat, 19 Dec 2026 10:00:00 GMT", false, 100}));
+    EXPECT_FALSE(date.SameBodyAs({"Sat, 19 Dec 2026 10:00:00 GMT", false, 101}));
+    EXPECT_FALSE(date.SameBodyAs({"Sat, 19 Dec 2026 10:00:00 GMT", false, std::nullopt}));
+    EXPECT_FALSE(date.SameBodyAs({"Sat, 19 Dec 2026 10:00:00 GMT", true, 100}));
+    EXPECT_FALSE(BodyValidator{}.SameBodyAs(BodyValidator{}));
 }
 
 TEST(HttpVerbsTest, NamesTheSevenCodesAndNothingElse) {

@@ -23,6 +23,25 @@ Handle OpenForWriting(const std::string& path) {
     return reinterpret_cast<Handle>(file);
 }
 
+Handle OpenForContinuing(const std::string& path, std::uint64_t offset) {
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return kNoHandle;
+    }
+    LARGE_INTEGER size{};
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (offset > static_cast<std::uint64_t>(std::numeric_limits<LONGLONG>::max()) ||
+        GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size) ||
+        size.QuadPart < position.QuadPart ||
+        !SetFilePointerEx(file, position, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+        CloseHandle(file);
+        return kNoHandle;
+    }
+    return reinterpret_cast<Handle>(file);
+}
+
 bool WriteAll(Handle handle, const char* data, std::size_t size) {
     while (size > 0) {
         const DWORD chunk = size > std::numeric_limits<DWORD>::max()
