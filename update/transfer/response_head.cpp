@@ -6,11 +6,7 @@
 
 namespace arvendel::transfer {
 
-namespace {
-
-// A strong entity tag: a quoted run of visible characters other than the
-// quote itself.
-bool IsStrongEntityTag(std::string_view text) {
+bool IsUsableEntityTag(std::string_view text) {
     if (text.size() < 2 || text.size() > kLongestValidator || text.front() != '"' ||
         text.back() != '"') {
         return false;
@@ -24,9 +20,7 @@ bool IsStrongEntityTag(std::string_view text) {
     return true;
 }
 
-// A date as a header line carries it: printable characters only, so that
-// it can go out again in an If-Range line unchanged.
-bool IsPrintableDate(std::string_view text) {
+bool IsUsableDate(std::string_view text) {
     if (text.empty() || text.size() > kLongestValidator) {
         return false;
     }
@@ -37,8 +31,6 @@ bool IsPrintableDate(std::string_view text) {
     }
     return true;
 }
-
-}  // namespace
 
 bool BodyValidator::SameBodyAs(const BodyValidator& other) const {
     if (Empty() || text != other.text || entityTag != other.entityTag) {
@@ -103,11 +95,11 @@ ResponseHead ReadResponseHead(std::string_view block) {
     head.completeLength =
         head.contentRange ? head.contentRange->completeLength : head.contentLength;
     const std::string entityTag = HeaderValue(block, "ETag");
-    if (IsStrongEntityTag(entityTag)) {
+    if (IsUsableEntityTag(entityTag)) {
         head.validator.text = entityTag;
         head.validator.entityTag = true;
     } else if (const std::string date = HeaderValue(block, "Last-Modified");
-               IsPrintableDate(date) && head.completeLength) {
+               IsUsableDate(date) && head.completeLength) {
         head.validator.text = date;
     }
     head.validator.completeLength = head.completeLength;

@@ -46,6 +46,12 @@ struct BodyValidator {
     bool SameBodyAs(const BodyValidator& other) const;
 };
 
+// The texts a validator may take: a strong entity tag (a quoted run of
+// visible characters other than the quote), and a date of printable
+// characters; either at most kLongestValidator characters.
+bool IsUsableEntityTag(std::string_view text);
+bool IsUsableDate(std::string_view text);
+
 struct ResponseHead {
     // The Content-Length line, as 64 bits; nullopt when absent or malformed.
     std::optional<std::uint64_t> contentLength{};
