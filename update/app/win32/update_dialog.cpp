@@ -57,7 +57,9 @@ UpdateDialog::~UpdateDialog() {
 INT_PTR UpdateDialog::DoModal() {
     const INT_PTR result = DialogBoxParamA(instance_, MAKEINTRESOURCEA(IDD_UPDATE), nullptr,
                                            DialogProc, reinterpret_cast<LPARAM>(this));
+    const DWORD error = GetLastError();  // of a failed start: the caller says why
     session_->lifetime()->Close();
+    SetLastError(error);
     return result;
 }
 

@@ -4,10 +4,28 @@
 #include <commctrl.h>
 #include <winsock2.h>
 
+#include <cstdio>
+
+#include "package_file.h"
 #include "update_dialog.h"
+#include "update_log.h"
 #include "wide_path.h"
+#include "win32_error.h"
 
 namespace arvendel::app::win32 {
+
+namespace {
+
+// Without its window the run does nothing, not even start the host: this
+// run's log says so instead of keeping the last run's, and so does the
+// standard error, which a launcher may keep.
+void NoteWindowFailure(const std::string& systemText) {
+    const std::string line = "the window could not be opened: " + systemText;
+    sequence::UpdateLog(sequence::TemporaryFolder()).Note(line);
+    std::fprintf(stderr, "Update: %s\n", line.c_str());
+}
+
+}  // namespace
 
 Win32AppPlatform::~Win32AppPlatform() {
     if (socketsStarted_) {
@@ -33,7 +51,9 @@ DialogOutcome Win32AppPlatform::RunDialog() {
     INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     UpdateDialog dialog(instance_, procedure_, messages_);
-    dialog.DoModal();
+    if (dialog.DoModal() == -1) {
+        NoteWindowFailure(sequence::SystemErrorText(GetLastError()));
+    }
     return {dialog.programFolder(), dialog.worker()};
 }
 

@@ -62,8 +62,18 @@ printf 'new readme\n' > "$work/content-self/readme.txt"
 (cd "$work/content-self" && zip -q -r "$work/package-self.zip" "$exe" readme.txt)
 tool sign --release 2.0 "$work/publisher.key" "$work/package-self.zip"
 
+# showFailedCase: what the last case's program printed, when the case failed.
+caseFailures=0
+showFailedCase() {
+  [ -n "${dir:-}" ] && [ "$failures" -gt "$caseFailures" ] || return 0
+  echo "[$case] exit status: $(cat "$dir/exit-status" 2>/dev/null); its output:" >&2
+  sed 's/^/  | /' "$dir/update.log" >&2 2>/dev/null || true
+  caseFailures=$failures
+}
+
 # newCase NAME: a fresh program folder and temporary folder.
 newCase() {
+  showFailedCase
   case=$1
   dir="$work/$case"
   mkdir -p "$dir/program" "$dir/tmp" "$dir/serve"
@@ -128,6 +138,7 @@ run() {
   local key=$1; shift
   (cd "$dir" && status=0 && ARVENDEL_TEST_PACKAGE_URL="$url" ARVENDEL_TEST_PACKAGE_KEY="$key" \
      ARVENDEL_TEST_STATUS_LOG="$(native "$dir/status.log")" TMPDIR="$dir/tmp" \
+     WINEDEBUG=err+all,fixme-all \
      $runner "$dir/program/$exe" "$@" >"$dir/update.log" 2>&1 || status=$?
    echo "$status" > "$dir/exit-status") &
   updatePid=$!
@@ -350,6 +361,7 @@ check '[ ! -e "$packageFile" ] && [ ! -e "$logFile" ]' "a package or a log in th
 check '[ ! -s "$dir/status.log" ]' "an update ran"
 check 'unchanged' "files changed"
 
+showFailedCase
 if [ $failures -ne 0 ]; then
   echo "update_e2e: $failures failure(s)" >&2
   exit 1
