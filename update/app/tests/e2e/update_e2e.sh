@@ -133,8 +133,24 @@ PY
 noServer() { url="http://127.0.0.1:$(freePort)/download.php?id=1"; }
 
 # run KEY [ARGUMENTS...]: starts Update against $url with KEY; its exit
-# status goes to $dir/exit-status when it ends.
+# status goes to $dir/exit-status when it ends. Under Wine a program can, now
+# and then, get no window at all: Wine's display driver or its desktop process
+# failed to start, and Wine and the program say so on the standard error. Such
+# a start is made once more, once Wine's desktop of the failed start has
+# closed, and the case goes on with the second.
 run() {
+  launch "$@"
+  [ -n "$runner" ] || return 0
+  waitFor 60 '[ -n "$(windowId "^(Arvendel )?Update\$")" ] || [ -s "$dir/exit-status" ]' || return 0
+  if [ -s "$dir/exit-status" ] && grep -qE "window could not be opened|nodrv_CreateWindow" "$dir/update.log"; then
+    echo "[$case] Wine gave the program no window; started once more:" >&2
+    sed 's/^/  | /' "$dir/update.log" >&2
+    rm -f "$dir/exit-status" "$logFile"
+    sleep 5
+    launch "$@"
+  fi
+}
+launch() {
   local key=$1; shift
   (cd "$dir" && status=0 && ARVENDEL_TEST_PACKAGE_URL="$url" ARVENDEL_TEST_PACKAGE_KEY="$key" \
      ARVENDEL_TEST_STATUS_LOG="$(native "$dir/status.log")" TMPDIR="$dir/tmp" \
