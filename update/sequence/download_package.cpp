@@ -5,6 +5,7 @@
 
 #include "address_resolution.h"
 #include "download_url.h"
+#include "partial_download.h"
 #include "url_split.h"
 
 namespace arvendel::sequence {
@@ -50,27 +51,25 @@ std::int32_t StatusSeen(const transfer::DownloadResult& result) {
         case transfer::TransferEnd::OutOfMemory:
         case transfer::TransferEnd::TargetFailed:
         case transfer::TransferEnd::Cancelled:
+        case transfer::TransferEnd::RangeRefused:
+        case transfer::TransferEnd::BodyTooLarge:
             return -1;
         default:
             return 0;
     }
 }
 
-}  // namespace
+// A continuation the server cannot serve: it must start afresh.
+bool RefusesTheContinuation(const transfer::DownloadResult& result) {
+    return result.end == transfer::TransferEnd::RangeRefused ||
+           (result.end == transfer::TransferEnd::HttpError && result.status == 416u);
+}
 
-bool DownloadPackage(UpdateJob* job, const UpdateEnvironment& environment,
-                     DownloadOutcome* outcome) {
-    if (job->statusText != nullptr) {
-        job->statusText->Show(window::UpdateStep::Downloading);
-    }
-    job->packagePath = environment.temporaryFolder + kPackageFileName;
-    DownloadOutcome ignored;
-    DownloadOutcome& told = outcome != nullptr ? *outcome : ignored;
-    told = DownloadOutcome{};
-    if (environment.transferPorts == nullptr) {
-        return true;  // nothing to fetch with: the installation finds what is there
-    }
-
+// The package through the engine into job->packagePath, following the
+// redirects by the rules; `last` is the last answer.
+void FetchPackage(UpdateJob* job, const UpdateEnvironment& environment,
+                  const PartialDownloadPaths& paths, std::optional<Continuation>& continuation,
+                  DownloadOutcome& told, transfer::DownloadResult& last) {
     // Nothing ever sets it.
     const std::atomic<bool> cancelFlag{false};
     std::string url = environment.packageUrl;
@@ -89,36 +88,79 @@ bool DownloadPackage(UpdateJob* job, const UpdateEnvironment& environment,
         request.displayName = "";
         // A redirect's body is never the package.
         request.storeRedirectBody = false;
-        transfer::DownloadResult result;
+        if (continuation) {
+            // Every hop asks for the rest, so that the server at the end of
+            // the chain sends it, or the whole when its body changed.
+            request.range = transfer::ByteRange{continuation->from, std::nullopt};
+            request.ifRange = continuation->validator.text;
+        }
+        request.headerArrived = [&](const transfer::DownloadResult& answer) {
+            RecordDownloadStart(paths, environment.packageUrl, answer);
+        };
         try {
-            result = transfer::DownloadUrl(std::move(request), *environment.transferPorts);
+            last = transfer::DownloadUrl(std::move(request), *environment.transferPorts);
         } catch (...) {
             // The engine reports what it can; anything else it lets out must
             // not end the worker before the installation has had its say.
-            return true;
+            last = transfer::DownloadResult{};
+            return;
+        }
+        if (continuation && RefusesTheContinuation(last)) {
+            // Once: the partial package goes and the download starts afresh.
+            DiscardPartialDownload(paths);
+            continuation.reset();
+            url = environment.packageUrl;
+            followUps = -1;
+            continue;
         }
         // The installation judges the package; the status only names the
         // cause when no package can be had.
-        told.status = StatusSeen(result);
-        told.certificateFailed = result.certificateFailed;
-        told.certificateText = result.certificateFailed ? result.errorText : std::string();
-        if (!IsFollowedRedirect(result)) {
-            return true;
+        told.status = StatusSeen(last);
+        told.certificateFailed = last.certificateFailed;
+        told.certificateText = last.certificateFailed ? last.errorText : std::string();
+        if (!IsFollowedRedirect(last)) {
+            return;
         }
-        if (result.location.empty()) {
+        if (last.location.empty()) {
             told.refusedRedirect = "the package address answers with a redirect without a Location";
         } else if (followUps == kMostRedirects) {
             told.refusedRedirect = "the package address redirects more than " +
                                    std::to_string(kMostRedirects) + " times";
         } else {
-            const std::string next = transfer::ResolveAddress(url, result.location);
+            const std::string next = transfer::ResolveAddress(url, last.location);
             told.refusedRedirect = RefusedHop(url, next);
             url = next;
         }
         if (!told.refusedRedirect.empty()) {
-            return true;
+            return;
         }
     }
+}
+
+}  // namespace
+
+bool DownloadPackage(UpdateJob* job, const UpdateEnvironment& environment,
+                     DownloadOutcome* outcome) {
+    if (job->statusText != nullptr) {
+        job->statusText->Show(window::UpdateStep::Downloading);
+    }
+    job->packagePath = environment.temporaryFolder + kPackageFileName;
+    DownloadOutcome ignored;
+    DownloadOutcome& told = outcome != nullptr ? *outcome : ignored;
+    told = DownloadOutcome{};
+    if (environment.transferPorts == nullptr) {
+        return true;  // nothing to fetch with: the installation finds what is there
+    }
+
+    const PartialDownloadPaths paths = PartialDownloadPathsIn(environment.temporaryFolder);
+    std::optional<Continuation> continuation =
+        TakeUpPartialDownload(paths, environment.packageUrl);
+    transfer::DownloadResult last;
+    FetchPackage(job, environment, paths, continuation, told, last);
+    const DownloadEnd end = SettleDownload(paths, last);
+    told.keptPartial = end == DownloadEnd::KeptPartial;
+    told.continued = end == DownloadEnd::Whole && continuation && last.status == 206u;
+    return true;
 }
 
 }  // namespace arvendel::sequence

@@ -25,6 +25,13 @@ struct DownloadOutcome {
     // The last hop failed on the server's certificate, with this text.
     bool certificateFailed = false;
     std::string certificateText;
+    // The download was cut off and set aside for the next start to continue;
+    // no package is in place for the installation.
+    bool keptPartial = false;
+    // The package was completed by continuing a partial one that an earlier
+    // start left: a package that then fails its check was stitched from the
+    // wrong bytes and goes, so that the next start fetches it afresh.
+    bool continued = false;
 };
 
 // Sets job->packagePath and fetches the package into it through the transfer
@@ -32,8 +39,12 @@ struct DownloadOutcome {
 // Redirects (301, 302, 303, 307, 308) are followed, each hop a GET with the
 // same header line, to any host, up to kMostRedirects of them, but never from
 // https to plain http; a redirect's body never reaches the package file, so a
-// refused chain leaves the package file as it was. Always true: whether a
-// usable package arrived shows in the installation.
+// refused chain leaves the package file as it was. A download that does not
+// end is continued at the next start (partial_download.h): each hop then asks
+// for the rest with "Range" and "If-Range"; a 206 continues the partial
+// package, a 200 replaces it, a server that cannot serve the rest (416, a
+// 206 of other bytes) gets one request afresh. Always true: whether a usable
+// package arrived shows in the installation.
 bool DownloadPackage(UpdateJob* job, const UpdateEnvironment& environment,
                      DownloadOutcome* outcome = nullptr);
 

@@ -47,6 +47,9 @@ unsigned RunUpdate(UpdateJob* job, const UpdateEnvironment& environment) {
     } else if (status < 0) {
         Note(environment, "the download failed on this machine");
     }
+    if (download.keptPartial) {
+        Note(environment, "the download was cut off; the next start continues it");
+    }
     window::FailureReason reason;
     if (!InstallPackage(job, environment.packageKey, &reason)) {
         if (!download.refusedRedirect.empty()) {
@@ -61,6 +64,13 @@ unsigned RunUpdate(UpdateJob* job, const UpdateEnvironment& environment) {
         } else if (reason.cause == window::FailureCause::NoPackage && download.certificateFailed) {
             reason.cause = window::FailureCause::Certificate;
             reason.detail = download.certificateText;
+        }
+        if (download.continued && (reason.cause == window::FailureCause::WrongKey ||
+                                   reason.cause == window::FailureCause::NotAPackage)) {
+            // Its parts came from two bodies, or the part kept was damaged:
+            // the next start fetches it afresh rather than check it again.
+            RemovePackageFile(job->packagePath);
+            Note(environment, "the continued package failed its check; it was deleted");
         }
         Note(environment, "failed: " + reason.detail);
         if (job->statusBar != nullptr) {
