@@ -111,15 +111,23 @@ ReleaseNumber VerifyPackageSignature(ByteSource& source, const EndRecord& endRec
     if (!comment) {
         throw PackageError("the package's signature is malformed");
     }
-    const Signature& signature = comment->signature;
-    const Sexp data = DigestDataSexp(DigestPackage(
-        source, endRecord.commentOffset + endRecord.comment.size() - kSignatureDigits));
+    const PackageDigest digest = DigestPackage(
+        source, endRecord.commentOffset + endRecord.comment.size() - kSignatureDigits);
+    if (!VerifyDigestSignature(digest, comment->signature, *key)) {
+        throw PackageError("the package's signature does not verify against the package key");
+    }
+    return comment->release;
+}
 
+bool VerifyDigestSignature(const PackageDigest& digest, const Signature& signature,
+                           const PublicKey& key) {
+    EnsureCryptoLibrary();
+    const Sexp data = DigestDataSexp(digest);
     gcry_sexp_t keySexp = nullptr;
     gcry_sexp_t signatureSexp = nullptr;
     gcry_error_t error = gcry_sexp_build(&keySexp, nullptr,
                                          "(public-key (ecc (curve Ed25519) (flags eddsa) (q %b)))",
-                                         static_cast<int>(key->size()), key->data());
+                                         static_cast<int>(key.size()), key.data());
     const Sexp keyHolder(keySexp);
     if (error == 0) {
         error = gcry_sexp_build(&signatureSexp, nullptr, "(sig-val (eddsa (r %b) (s %b)))", 32,
@@ -129,10 +137,7 @@ ReleaseNumber VerifyPackageSignature(ByteSource& source, const EndRecord& endRec
     if (error != 0) {
         CryptoFailure("cannot prepare the signature check", error);
     }
-    if (gcry_pk_verify(signatureSexp, data.get(), keySexp) != 0) {
-        throw PackageError("the package's signature does not verify against the package key");
-    }
-    return comment->release;
+    return gcry_pk_verify(signatureSexp, data.get(), keySexp) == 0;
 }
 
 }  // namespace arvendel::sequence

@@ -59,6 +59,11 @@ std::string SignedCommentText(const ReleaseNumber& release);
 // SHA-512 over the first `signedSize` bytes of `source`.
 PackageDigest DigestPackage(ByteSource& source, std::uint64_t signedSize);
 
+// Whether `signature` is the Ed25519 signature of `digest` (as signed data,
+// signature_crypto.h) by `key`. PackageError when the check cannot be made.
+bool VerifyDigestSignature(const PackageDigest& digest, const Signature& signature,
+                           const PublicKey& key);
+
 // Checks the signature in the comment of `endRecord` against `packageKey` (64
 // hex digits) and gives the release it vouches for. Key and signature are
 // checked for form before any crypto call. PackageError, saying why, when the

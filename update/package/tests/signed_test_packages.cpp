@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "entry_list_signing.h"
 #include "hex_text.h"
 
 namespace arvendel::sequence::tests {
@@ -29,6 +30,11 @@ std::string PublisherKeyHex() {
 
 std::string Signed(std::string archive, const SecretKey& secretKey, const ReleaseNumber& release) {
     return SignArchive(std::move(archive), secretKey, release);
+}
+
+std::string SignedWithList(std::string archive, const SecretKey& secretKey,
+                           const ReleaseNumber& release) {
+    return SignArchiveWithEntryList(std::move(archive), secretKey, release);
 }
 
 }  // namespace arvendel::sequence::tests

@@ -20,5 +20,8 @@ inline constexpr ReleaseNumber kTestRelease{{1, 0, 0, 0}};
 // made with `secretKey` through the same code as the signing tool.
 std::string Signed(std::string archive, const SecretKey& secretKey = PublisherSecretKey(),
                    const ReleaseNumber& release = kTestRelease);
+// The same with the entry list added first, as the signing tool signs.
+std::string SignedWithList(std::string archive, const SecretKey& secretKey = PublisherSecretKey(),
+                           const ReleaseNumber& release = kTestRelease);
 
 }  // namespace arvendel::sequence::tests
