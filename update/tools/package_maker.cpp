@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "entry_list.h"
 #include "entry_name_encoding.h"
 #include "entry_path.h"
 #include "folder_commit.h"
@@ -66,6 +67,11 @@ PackageEntry EntryOf(const TreeItem& item) {
         throw PackageError("cannot pack \"" + name + "\": Update keeps its record of the " +
                            "installed release under that name and refuses a package that " +
                            "holds it");
+    }
+    if (!installed.empty() &&
+        sequence::NamesSameFile(installed.front(), sequence::kEntryListName)) {
+        throw PackageError("cannot pack \"" + name + "\": the package's entry list takes that " +
+                           "name, and Update refuses a package with another entry of it");
     }
     for (const std::string_view reserved :
          {sequence::kJournalName, sequence::kStagingName, sequence::kBackupName}) {

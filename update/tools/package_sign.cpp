@@ -11,7 +11,9 @@
 //                                           signed as RELEASE
 //
 // The signature and the release go into the archive comment (see
-// package_signature.h), so the package stays an ordinary ZIP archive.
+// package_signature.h), so the package stays an ordinary ZIP archive; sign
+// and pack also put the signed entry list into it (entry_list.h), which
+// verify checks when it is there.
 #include <iostream>
 #include <optional>
 #include <string>
@@ -21,6 +23,8 @@
 
 #include "checked_package.h"
 #include "command_line.h"
+#include "entry_list.h"
+#include "entry_list_signing.h"
 #include "folder_tree.h"
 #include "hex_text.h"
 #include "package_error.h"
@@ -66,9 +70,11 @@ int Help() {
                  "  sign    signs the ZIP archive PACKAGE in place with the key in SECRET_FILE\n"
                  "          as RELEASE: 1 to 4 numbers from 0 to 65535 separated by dots\n"
                  "          (missing parts are 0); Update never installs a lower release\n"
-                 "          than the one it last installed\n"
-                 "  verify  checks the signature of PACKAGE against PUBLIC_KEY (64 hex digits)\n"
-                 "          and prints the release it vouches for: \"release a.b.c.d\"\n"
+                 "          than the one it last installed. It adds the signed list of the\n"
+                 "          entries (Arvendel.entries), replacing any list PACKAGE held\n"
+                 "  verify  checks the signature of PACKAGE against PUBLIC_KEY (64 hex digits),\n"
+                 "          and its entry list when it has one, and prints the release it\n"
+                 "          vouches for: \"release a.b.c.d\"\n"
                  "  pack    writes everything below FOLDER into the ZIP archive PACKAGE, names\n"
                  "          relative to FOLDER, and signs it as RELEASE; a symbolic link, a\n"
                  "          special file or a name that Update refuses stops it, and then no\n"
@@ -109,16 +115,6 @@ SecretKey ReadSecretKey(const std::string& secretPath) {
     return std::move(*secretKey);
 }
 
-// A package the installation would refuse at an entry is refused here, before
-// it is signed and published: every entry's local header, method (stored or
-// deflated), encryption and sizes are checked.
-void RequireInstallable(arvendel::sequence::ByteSource& package) {
-    arvendel::sequence::ZipArchive archive(package, arvendel::sequence::FindEndRecord(package));
-    for (std::size_t index = 0; index < archive.EntryCount(); ++index) {
-        archive.OpenEntryData(index);
-    }
-}
-
 int Sign(const std::vector<std::string>& arguments) {
     const arvendel::tools::ReleaseOption option = arvendel::tools::TakeReleaseOption(arguments);
     if (option.operands.size() != 2) {
@@ -129,8 +125,9 @@ int Sign(const std::vector<std::string>& arguments) {
     const SecretKey secretKey = ReadSecretKey(secretPath);
     const auto package = arvendel::sequence::OpenRandomAccessFile(
         packagePath, arvendel::sequence::FileAccess::ReadWrite);
-    RequireInstallable(*package);
-    arvendel::sequence::SignPackage(*package, secretKey, option.release);
+    // Listing the entries reads each one as the installation would: a package
+    // it would refuse at an entry is refused here, before anything changes.
+    arvendel::sequence::SignPackageWithEntryList(*package, secretKey, option.release);
     package->Flush();
     std::cout << "signed " << packagePath << " as release "
               << arvendel::sequence::FormatRelease(option.release) << "\n";
@@ -145,12 +142,20 @@ int Verify(std::string_view publicKey, const std::string& packagePath) {
         arvendel::sequence::OpenRandomAccessFile(packagePath, arvendel::sequence::FileAccess::Read);
     // The installation's own checks, without the installed side's release
     // rules: the whole central directory is read too.
-    const arvendel::sequence::CheckedPackage checked =
+    arvendel::sequence::CheckedPackage checked =
         arvendel::sequence::OpenCheckedPackage(*package, publicKey);
+    // What the delta path takes from the list must be what the whole
+    // package holds.
+    const bool listed = arvendel::sequence::CheckPackageEntryList(*package, checked.archive,
+                                                                  publicKey, checked.release)
+                            .has_value();
+    const std::size_t entryCount = checked.archive.EntryCount() - (listed ? 1 : 0);
     // Standard output holds the release alone, for scripts to read.
     std::cout << "release " << arvendel::sequence::FormatRelease(checked.release) << "\n";
-    std::cerr << packagePath << ": valid signature, " << checked.archive.EntryCount()
-              << " entries\n";
+    std::cerr << packagePath << ": valid signature, " << entryCount << " entries"
+              << (listed ? ", and an entry list that is signed and names every entry"
+                         : ", and no entry list: Update downloads it whole")
+              << "\n";
     return 0;
 }
 
@@ -186,8 +191,7 @@ int Pack(const std::vector<std::string>& arguments) {
     RequireOutsideTree(tree, *package, packagePath);
     const auto entries = arvendel::tools::PackageEntries(tree);
     arvendel::tools::WritePackageArchive(entries, *package);
-    RequireInstallable(*package);
-    arvendel::sequence::SignPackage(*package, secretKey, option.release);
+    arvendel::sequence::SignPackageWithEntryList(*package, secretKey, option.release);
     package->Commit();
     const std::size_t entryCount = entries.size();
     std::cout << "packed and signed " << packagePath << " as release "

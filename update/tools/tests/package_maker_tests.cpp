@@ -6,6 +6,7 @@
 
 #include <ctime>
 
+#include "entry_list_signing.h"
 #include "folder_commit.h"
 #include "folder_tree.h"
 #include "hex_text.h"
@@ -72,6 +73,10 @@ TEST(PackageEntryTest, NamesByTheInstallationsRules) {
         {{"Arvendel.previous", "old.dll"}, false, nullptr, false,
          "Arvendel.previous under that name"},
         {{"docs", "Arvendel.previous"}, true, "docs/Arvendel.previous/", false, nullptr},
+        // The name of the package's entry list.
+        {{"Arvendel.entries"}, false, nullptr, false, "entry list takes that name"},
+        {{"Arvendel.entries", "x.txt"}, false, nullptr, false, "entry list takes that name"},
+        {{"docs", "Arvendel.entries"}, false, "docs/Arvendel.entries", false, nullptr},
     };
     for (const Case& test : cases) {
         const TreeItem item = Item(test.components, test.folder);
@@ -156,8 +161,9 @@ TEST(PackageMakerTest, TheInstallationPutsTheTreeBack) {
     MakeSampleTree(root.path() / "tree");
     const sequence::SecretKey key{};
     const sequence::ReleaseNumber release = *sequence::ParseRelease("2.5");
+    // Signed as pack signs it, with the entry list, which is not installed.
     const std::string package =
-        sequence::SignArchive(PackageOf(root.path() / "tree"), key, release);
+        sequence::SignArchiveWithEntryList(PackageOf(root.path() / "tree"), key, release);
     std::filesystem::create_directories(root.path() / "program");
     WriteBytes(root.path() / "Arvendel.zip", package);
 

@@ -62,13 +62,22 @@ head -c 200000 /dev/urandom > content/bin/data.bin
 (cd content && zip -q -r ../package.zip . && echo "old comment" | zip -q -z ../package.zip)
 
 expect 0 "signed package.zip as release 1.2.3.0" package_sign sign --release 1.2.3 secret.key package.zip
-expect 0 "valid signature, 3 entries" package_sign verify "$public" package.zip
+expect 0 "valid signature, 3 entries, and an entry list that is signed" package_sign verify "$public" package.zip
 # Standard output is the release alone, all four parts.
 released=$(package_sign verify "$public" package.zip 2>/dev/null) || fail "verify failed"
 [ "$released" = "release 1.2.3.0" ] || fail "verify printed '$released'"
 unzip -tq package.zip >/dev/null || fail "the signed package is no longer a valid ZIP archive"
 unzip -z package.zip | grep -q "^arvendel-signature ed25519 release 1\.2\.3\.0 [0-9a-f]\{128\}$" ||
   fail "the comment is not the signature text form"
+# The entry list is the last entry, stored, in its text form.
+[ "$(unzip -Z1 package.zip | tail -n 1)" = Arvendel.entries ] || fail "the list is not the last entry"
+zipinfo package.zip Arvendel.entries | grep -q " stor " || fail "the list is not stored"
+list=$(unzip -p package.zip Arvendel.entries)
+[ "$(head -n 2 <<<"$list")" = "$(printf 'arvendel-entry-list 1\nrelease 1.2.3.0')" ] ||
+  fail "the list begins '$(head -n 2 <<<"$list")'"
+grep -q "^file 6 $(printf 'hello\n' | sha256sum | cut -c1-64) [0-9a-f]\{4\} [0-9a-f]\{4\} 03 [0-9a-f]\{8\} oem readme\.txt$" <<<"$list" ||
+  fail "the list does not hold readme.txt: $list"
+grep -q "^signature ed25519 [0-9a-f]\{128\}$" <<<"$list" || fail "the list is not signed: $list"
 
 # The option in either form, anywhere among the arguments; missing parts are 0.
 for arguments in "--release=2.1 secret.key package.zip" "secret.key package.zip --release 2.1" \
@@ -91,6 +100,21 @@ expect 0 "signed" package_sign sign --release 1.2.4 other.key package.zip
 expect 0 "release 1.2.4.0" package_sign verify "$other" package.zip
 expect 1 "does not verify" package_sign verify "$public" package.zip
 expect 0 "signed" package_sign sign --release 1.2.3 secret.key package.zip
+[ "$(unzip -Z1 package.zip | grep -c '^Arvendel\.entries$')" = 1 ] || fail "signing again left two lists"
+# An entry added after signing lies after the list: signing again takes the
+# old list out, moves the entry down and puts the new list last.
+cp package.zip appended.zip
+echo "added later" > added.txt
+zip -q appended.zip added.txt
+[ "$(unzip -Z1 appended.zip | tail -n 1)" = added.txt ] || fail "zip did not append: $(unzip -Z1 appended.zip)"
+expect 0 "signed" package_sign sign --release 1.2.5 secret.key appended.zip
+expect 0 "4 entries, and an entry list" package_sign verify "$public" appended.zip
+[ "$(unzip -Z1 appended.zip | tail -n 1)" = Arvendel.entries ] || fail "the new list is not last"
+[ "$(unzip -Z1 appended.zip | grep -c '^Arvendel\.entries$')" = 1 ] || fail "the old list stayed"
+unzip -tq appended.zip >/dev/null || fail "the package with the entry moved down is not a valid ZIP archive"
+[ "$(unzip -p appended.zip added.txt)" = "added later" ] || fail "the moved entry lost its data"
+cmp -s <(unzip -p appended.zip bin/data.bin) content/bin/data.bin || fail "an entry before the list changed"
+rm -f appended.zip added.txt
 
 # The release is signed: another one written into the comment breaks the
 # signature, and so does the former form without a release.
@@ -159,11 +183,14 @@ expect 0 "valid signature, 8 entries" package_sign verify "$public" out/tree.zip
 released=$(package_sign verify "$public" out/tree.zip 2>/dev/null)
 [ "$released" = "release 1.2.0.0" ] || fail "verify of the packed package printed '$released'"
 unzip -tq out/tree.zip >/dev/null || fail "the packed package is not a valid ZIP archive"
-mkdir unpacked && (cd unpacked && unzip -q ../out/tree.zip) || fail "unzip of the package failed"
+mkdir unpacked && (cd unpacked && unzip -q ../out/tree.zip -x Arvendel.entries) || fail "unzip of the package failed"
 diff -r tree unpacked >/dev/null || fail "the unpacked package differs from its folder: $(diff -r tree unpacked)"
 [ "$(stat -c %Y unpacked/readme.txt)" = "$(stat -c %Y tree/readme.txt)" ] ||
   fail "the time of readme.txt was not kept"
+# The tree's entries sorted, the list after them.
 names=$(unzip -Z1 out/tree.zip)
+[ "$(tail -n 1 <<<"$names")" = Arvendel.entries ] || fail "the list is not the last entry: $names"
+names=$(sed '$d' <<<"$names")
 [ "$names" = "$(LC_ALL=C sort <<<"$names")" ] || fail "the entries are not sorted: $names"
 [ "$(head -1 <<<"$names")" = "bin/" ] || fail "the names are not relative: $names"
 methods=$(zipinfo out/tree.zip | awk '{print $6, $9}')
@@ -204,6 +231,9 @@ done
 # Update keeps its release record under this name.
 rm -rf recorded && mkdir recorded && echo "1.0.0.0" > recorded/Arvendel.release
 refuse "record of the installed release" recorded
+# The package's entry list takes this name.
+rm -rf listed && mkdir listed && echo "not a list" > listed/Arvendel.entries
+refuse "entry list takes that name" listed
 refuse "not a folder" tree/readme.txt
 refuse "$no_such_file" missing-folder
 expect 1 "bad key file" package_sign pack --release 1.2 bad.key tree out/old.zip
