@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "checked_package.h"
+#include "entry_list.h"
 #include "entry_path.h"
 #include "folder_commit.h"
 #include "package_error.h"
@@ -26,11 +27,23 @@ void ShowText(const UpdateJob& job, window::UpdateStep step) {
     }
 }
 
+// An entry of exactly the entry list's name is the list, which the delta
+// path reads: it is neither extracted nor refused. The whole package's
+// signature covers every entry, so this path installs what the directory
+// holds, as before there were lists, and leaves the list unread.
+bool IsEntryList(const ZipEntry& entry) {
+    return entry.name == kEntryListName;
+}
+
 // Only the installation writes the record, the journal, the staging area and
 // the backup; an entry of one of those names would be overwritten by them, or
-// keep them from being written. Refused before anything is staged.
+// keep them from being written. Any other entry that takes the list's name
+// would stand for the list in the folder. Refused before anything is staged.
 void RequireNoEntryNamedLikeAReservedName(const ZipArchive& archive) {
     for (std::size_t index = 0; index < archive.EntryCount(); ++index) {
+        if (IsEntryList(archive.Entry(index))) {
+            continue;
+        }
         for (const std::string_view name : kReservedNames) {
             if (EntryClaimsName(archive.Entry(index), name)) {
                 throw PackageError(FailureKind::DamagedPackage,
@@ -38,6 +51,12 @@ void RequireNoEntryNamedLikeAReservedName(const ZipArchive& archive) {
                                        "\" takes the name " + std::string(name) +
                                        ", which the installation keeps for itself");
             }
+        }
+        if (EntryClaimsName(archive.Entry(index), kEntryListName)) {
+            throw PackageError(FailureKind::DamagedPackage,
+                               "damaged package: the entry \"" + archive.Entry(index).name +
+                                   "\" takes the name of the entry list, " +
+                                   std::string(kEntryListName));
         }
     }
 }
@@ -180,13 +199,20 @@ bool InstallPackage(UpdateJob* job, std::string_view packageKey, window::Failure
             PackageStaging staging(job->programFolder);
             std::vector<char> buffer(kOutputBlockSize);
             for (std::size_t index = 0; index < archive.EntryCount(); ++index) {
-                entryName = archive.Entry(index).name;
-                staging.StageEntry(archive, index, buffer);
-                entryName.clear();
+                if (!IsEntryList(archive.Entry(index))) {
+                    entryName = archive.Entry(index).name;
+                    staging.StageEntry(archive, index, buffer);
+                    entryName.clear();
+                }
                 if (progressBar != nullptr) {
                     progressBar->Advance(static_cast<std::uint32_t>(index + 1));
                 }
             }
+            // An Update from before the lists installed a package's list as a
+            // file; it goes with this commit.
+            entryName = std::string(kEntryListName);
+            staging.StageRemoval(entryName);
+            entryName.clear();
             // A release below the one declined keeps the refusal standing.
             ReleaseRecord written{release, std::nullopt};
             if (record.declined && release < *record.declined) {

@@ -133,4 +133,14 @@ void PackageStaging::StageFile(const std::string& name, const std::string& text)
     output->Keep();
 }
 
+void PackageStaging::StageRemoval(const std::string& name) {
+    const std::vector<std::string> components{name};
+    const std::string target = StepTarget(programFolder_, CommitStep{StepKind::Remove, components});
+    if (stepByPath_.contains(name) || ExaminePath(target) != PathKind::File) {
+        return;
+    }
+    RequireMovable(target);
+    AddStep(StepKind::Remove, components);
+}
+
 }  // namespace arvendel::sequence

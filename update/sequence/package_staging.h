@@ -34,6 +34,11 @@ class PackageStaging {
     // after the entries (the release record).
     void StageFile(const std::string& name, const std::string& text);
 
+    // Takes the file `name` out of the program folder itself when a file of
+    // that name is there: moved aside with the files the commit replaces.
+    // PackageError when it could not be moved.
+    void StageRemoval(const std::string& name);
+
     const CommitPlan& Plan() const { return plan_; }
 
   private:

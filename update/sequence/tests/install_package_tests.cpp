@@ -8,6 +8,7 @@
 #include <optional>
 #include <tuple>
 
+#include "entry_list.h"
 #include "install_package.h"
 #include "file_layer.h"
 #include "test_packages.h"
@@ -535,6 +536,65 @@ std::vector<InstallCase> ReleaseCases() {
     return cases;
 }
 
+// The entry list: an entry of exactly its name is neither installed nor
+// refused, whatever it holds (this path installs what the whole package's
+// signature covers); any other entry that takes its name is refused; a file
+// of that name that an older Update installed goes with the commit.
+std::vector<InstallCase> ListCases() {
+    const std::string list(kEntryListName);
+    const Files withListFile{{list, "a list an older Update installed"}, {"one.txt", "old"}};
+    std::vector<InstallCase> cases;
+    cases.push_back({"PackageWithItsList", [] { return SignedWithList(ThreeFiles().Build()); },
+                     {}, 4, 4, true, kThreeFiles, ""});
+    cases.push_back({"ListFileOfAnOlderUpdateGoes",
+                     [] { return SignedWithList(ThreeFiles().Build()); }, withListFile, 4, 4, true,
+                     kThreeFiles, ""});
+    cases.push_back({"ListFileGoesWithAPackageWithoutList",
+                     [] { return Signed(ThreeFiles().Build()); }, withListFile, 3, 3, true,
+                     kThreeFiles, ""});
+    Files withListFolder = kThreeFiles;
+    withListFolder[list + "/"] = "";
+    withListFolder[list + "/x"] = "x";
+    cases.push_back({"FolderOfTheListsNameStays",
+                     [] { return SignedWithList(ThreeFiles().Build()); },
+                     {{list + "/", ""}, {list + "/x", "x"}}, 4, 4, true, withListFolder, ""});
+    cases.push_back({"UnreadListIsNotChecked",
+                     [list] {
+                         ZipTestWriter writer = ThreeFiles();
+                         writer.AddFile(list, "not a list at all", ZipMethod::Stored);
+                         return Signed(writer.Build());
+                     },
+                     {}, 4, 4, true, kThreeFiles, ""});
+    for (const std::string entry :
+         {"./Arvendel.entries", "\\Arvendel.entries", "Arvendel.entries/",
+          "Arvendel.entries/inside.txt"}) {
+        cases.push_back({"EntryNamedLikeTheList " + entry,
+                         [entry] {
+                             ZipTestWriter writer = ThreeFiles();
+                             if (entry.ends_with('/')) {
+                                 writer.AddDirectory(entry);
+                             } else {
+                                 writer.AddFile(entry, "x");
+                             }
+                             return SignedWithList(writer.Build());
+                         },
+                         {{"one.txt", "old"}}, -1, 0, false, {{"one.txt", "old"}},
+                         "takes the name of the entry list"});
+    }
+    // The same file on Windows, another file on Linux.
+    Files both = kThreeFiles;
+    both["ARVENDEL.ENTRIES"] = "x";
+    cases.push_back({"EntryNamedLikeTheList ARVENDEL.ENTRIES",
+                     [] {
+                         ZipTestWriter writer = ThreeFiles();
+                         writer.AddFile("ARVENDEL.ENTRIES", "x");
+                         return SignedWithList(writer.Build());
+                     },
+                     {}, kWindows ? -1 : 5, kWindows ? 0 : 5, !kWindows,
+                     kWindows ? Files{} : both, kWindows ? "takes the name of the entry list" : ""});
+    return cases;
+}
+
 class InstallPackageTest : public testing::TestWithParam<InstallCase> {};
 
 TEST_P(InstallPackageTest, ShowsInstallsAndKeepsOrDeletesThePackage) {
@@ -601,6 +661,7 @@ std::string CaseName(const testing::TestParamInfo<InstallCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Cases, InstallPackageTest, testing::ValuesIn(Cases()), CaseName);
 INSTANTIATE_TEST_SUITE_P(ReleaseCases, InstallPackageTest, testing::ValuesIn(ReleaseCases()),
                          CaseName);
+INSTANTIATE_TEST_SUITE_P(ListCases, InstallPackageTest, testing::ValuesIn(ListCases()), CaseName);
 
 TEST(InstallPackageWindowTest, NullControlsAreLeftAlone) {
     ScratchFolder root;
