@@ -3,6 +3,7 @@
 // and packages under Wine:
 //   e2e_package_tool keygen SECRET_FILE     prints the public key (64 hex digits)
 //   e2e_package_tool sign --release RELEASE SECRET_FILE PACKAGE
+// (its sign adds the entry list, as package-sign does)
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -10,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "entry_list_signing.h"
 #include "hex_text.h"
 #include "package_error.h"
 #include "package_signature.h"
@@ -44,7 +46,7 @@ int Run(int argc, char** argv) {
                       << '\n';
             return 1;
         }
-        const std::string signedArchive = SignArchive(ReadFile(argv[5]), *secret, *release);
+        const std::string signedArchive = SignArchiveWithEntryList(ReadFile(argv[5]), *secret, *release);
         std::ofstream(argv[5], std::ios::binary | std::ios::trunc) << signedArchive;
         return 0;
     }

@@ -5,13 +5,16 @@
 # key press and checks what was installed, what was kept and when the host
 # started.
 #
-#   update_e2e.sh UPDATE HOST TOOL [RUNNER]
+#   update_e2e.sh UPDATE HOST TOOL PACKAGE_SIGN OLD_UPDATE [RUNNER]
 #
 # UPDATE is the end-to-end build of Update, HOST the stand-in host, TOOL the
-# signing helper (keygen, sign --release), RUNNER an optional launcher (wine).
+# signing helper (keygen, sign --release), PACKAGE_SIGN the publisher's tool,
+# OLD_UPDATE the end-to-end build of an Update from before packages carried
+# their entry list, compressed with xz (fixtures/rebuild-old-update.sh makes
+# it), RUNNER an optional launcher (wine).
 set -euo pipefail
 
-update=$1 host=$2 tool=$3 runner=${4:-}
+update=$1 host=$2 tool=$3 packageSign=$4 oldUpdate=$5 runner=${6:-}
 [ -n "${DISPLAY:-}" ] || { echo "update_e2e: needs a display (DISPLAY)" >&2; exit 1; }
 exe=Update
 [ "${update##*.}" = exe ] && exe=Update.exe
@@ -61,6 +64,11 @@ cp "$host" "$work/content-self/$exe"
 printf 'new readme\n' > "$work/content-self/readme.txt"
 (cd "$work/content-self" && zip -q -r "$work/package-self.zip" "$exe" readme.txt)
 tool sign --release 2.0 "$work/publisher.key" "$work/package-self.zip"
+# The same files packed by the publisher's tool, and signed again by it.
+(cd "$work" && $runner "$packageSign" pack --release 2.0 publisher.key content package-packed.zip >/dev/null)
+cp "$work/package.zip" "$work/package-resigned.zip"
+(cd "$work" && $runner "$packageSign" sign --release 2.0 publisher.key package-resigned.zip >/dev/null)
+xz -dc "$oldUpdate" >"$work/old-update"
 
 # showFailedCase: what the last case's program printed, when the case failed.
 caseFailures=0
@@ -270,6 +278,32 @@ check 'cmp -s "$host" "$dir/program/$exe"' "the updater's file was not replaced"
 check 'cmp -s "$update" "$dir/program/Arvendel.previous/old/0"' "the old updater is not in the backup"
 closeAndCheckHost
 checkExit 0
+
+# An Update from before the entry lists installs the packages that carry
+# one, the list as a file of its own, the accepted cost of the change; the
+# next run of today's Update takes that file away with its commit.
+for made in packed resigned; do
+  newCase "older-update-$made"
+  cp "$work/old-update" "$dir/program/$exe"
+  serve "$work/package-$made.zip"
+  run "$publisherKey"
+  waitFor 30 'statusLogHas "$done_text"' || fail "no completion text from the older Update"
+  check 'installed' "the older Update did not install the package"
+  check '[ "$(record)" = "2.0.0.0" ]' "installed release recorded as '$(record)'"
+  check '[ -f "$dir/program/Arvendel.entries" ]' "the older Update did not install the list as a file"
+  check '[ ! -e "$packageFile" ]' "package not deleted"
+  closeAndCheckHost
+  checkExit 0
+  cp "$update" "$dir/program/$exe"
+  rm -f "$dir/program/host-started" "$dir/status.log" "$dir/exit-status"
+  run "$publisherKey"
+  waitFor 30 'statusLogHas "$done_text"' || fail "no completion text"
+  check 'installed' "package not installed"
+  check '[ ! -e "$dir/program/Arvendel.entries" ]' "the list's file stayed in the program folder"
+  check '[ "$(cat "$dir/program/keep.txt")" = "keep me" ]' "a file outside the package changed"
+  closeAndCheckHost
+  checkExit 0
+done
 
 newCase bad-signature
 serve "$work/package-stranger.zip"
