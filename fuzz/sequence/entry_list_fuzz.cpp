@@ -31,8 +31,7 @@ void CheckText(std::string_view text) {
         FUZZ_CHECK(error.Kind() == FailureKind::DamagedPackage);
         return;
     }
-    const std::string again =
-        EntryListSignedText(parsed.list) + FormatHex(parsed.signature) + "\n";
+    const std::string again = EntryListSignedText(parsed.list) + FormatHex(parsed.signature) + "\n";
     FUZZ_CHECK(again == text);
     FUZZ_CHECK(parsed.signedSize == text.size() - kSignatureDigits - 1);
     for (const ListedEntry& entry : parsed.list.entries) {

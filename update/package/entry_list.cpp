@@ -177,8 +177,8 @@ ListedEntry ParseEntryLine(std::string_view line, std::size_t lineNumber) {
         if (!ParseSize(fields[1], &entry.size)) {
             bad("the size is not a decimal number of at most 4294967295");
         }
-        const auto digest = IsLowerHex(fields[2]) ? ParseHex(fields[2], entry.digest.size())
-                                                  : std::nullopt;
+        const auto digest =
+            IsLowerHex(fields[2]) ? ParseHex(fields[2], entry.digest.size()) : std::nullopt;
         if (!digest) {
             bad("the SHA-256 is not 64 lower-case hex digits");
         }
@@ -347,9 +347,9 @@ ParsedEntryList ParseEntryList(std::string_view text) {
                       : "it does not begin with \"" + std::string(kEntryListHeader) + "\"");
     }
     const std::string_view releaseLine = nextLine();
-    const std::string_view releaseText =
-        releaseLine.starts_with(kReleaseLabel) ? releaseLine.substr(kReleaseLabel.size())
-                                               : std::string_view();
+    const std::string_view releaseText = releaseLine.starts_with(kReleaseLabel)
+                                             ? releaseLine.substr(kReleaseLabel.size())
+                                             : std::string_view();
     const auto release = ParseRelease(releaseText);
     if (!release || FormatRelease(*release) != releaseText) {
         Malformed("line 2 is not \"release\" and a release of four parts");
@@ -430,7 +430,7 @@ const ZipEntry* FindEntryListEntry(std::span<const ZipEntry> directory) {
 }
 
 PackageRange EntryListRange(const ZipEntry& listEntry, std::span<const ZipEntry> directory,
-                         std::uint64_t centralDirectoryOffset) {
+                            std::uint64_t centralDirectoryOffset) {
     PackageRange range{listEntry.localHeaderOffset, centralDirectoryOffset};
     for (const ZipEntry& entry : directory) {
         if (entry.localHeaderOffset > listEntry.localHeaderOffset &&
@@ -519,21 +519,21 @@ void RequireListNames(const EntryList& list, const std::vector<ListedEntry>& act
     for (const ListedEntry& entry : actual) {
         const auto listed = byName.find(entry.name);
         if (listed == byName.end()) {
-            throw PackageError(FailureKind::DamagedPackage,
-                               "damaged package: the entry list does not name the entry " +
-                                   Quoted(entry.name));
+            throw PackageError(
+                FailureKind::DamagedPackage,
+                "damaged package: the entry list does not name the entry " + Quoted(entry.name));
         }
         if (!(*listed->second == entry)) {
-            throw PackageError(FailureKind::DamagedPackage,
-                               "damaged package: the entry list disagrees with the entry " +
-                                   Quoted(entry.name));
+            throw PackageError(
+                FailureKind::DamagedPackage,
+                "damaged package: the entry list disagrees with the entry " + Quoted(entry.name));
         }
         byName.erase(listed);
     }
     if (!byName.empty()) {
-        throw PackageError(FailureKind::DamagedPackage,
-                           "damaged package: the entry list names " +
-                               Quoted(byName.begin()->first) + ", which the archive does not hold");
+        throw PackageError(FailureKind::DamagedPackage, "damaged package: the entry list names " +
+                                                            Quoted(byName.begin()->first) +
+                                                            ", which the archive does not hold");
     }
 }
 

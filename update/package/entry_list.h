@@ -130,7 +130,7 @@ struct PackageRange {
     std::uint64_t end = 0;
 };
 PackageRange EntryListRange(const ZipEntry& listEntry, std::span<const ZipEntry> directory,
-                         std::uint64_t centralDirectoryOffset);
+                            std::uint64_t centralDirectoryOffset);
 
 // The list in `entryBytes`, the package's bytes from the local header of
 // `listEntry` on (at least its header and data; anything after is ignored):

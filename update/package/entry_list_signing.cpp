@@ -105,8 +105,8 @@ void SignPackageWithEntryList(RandomAccessFile& package, const SecretKey& secret
                                       : record.centralDirectoryOffset;
         if (archive.Entry(index).name == kEntryListName) {
             if (end == start || (k > 0 && archive.Entry(order[k - 1]).localHeaderOffset == start)) {
-                throw PackageError("damaged archive: the entry list shares its bytes with " +
-                                   std::string("another entry"));
+                throw PackageError(
+                    "damaged archive: the entry list shares its bytes with another entry");
             }
             removed += end - start;
             continue;
@@ -144,8 +144,9 @@ void SignPackageWithEntryList(RandomAccessFile& package, const SecretKey& secret
     ++entryCount;
     const std::uint64_t directorySize = dataEnd + tail.size() - directoryOffset;
     if (entryCount > kLargestCount || directoryOffset + directorySize > kLargestOffset) {
-        throw PackageError("the archive with its entry list is too large for a ZIP archive " +
-                           std::string("without ZIP64 extensions"));
+        throw PackageError(
+            "the archive with its entry list is too large for a ZIP archive without ZIP64 "
+            "extensions");
     }
     EndRecordFields fields;
     fields.entriesOnDisk = static_cast<std::uint16_t>(entryCount);

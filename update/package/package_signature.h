@@ -60,7 +60,8 @@ std::string SignedCommentText(const ReleaseNumber& release);
 PackageDigest DigestPackage(ByteSource& source, std::uint64_t signedSize);
 
 // Whether `signature` is the Ed25519 signature of `digest` (as signed data,
-// signature_crypto.h) by `key`. PackageError when the check cannot be made.
+// signature_crypto.h) by `key`, a key that ParsePublicKey took. PackageError
+// when the check cannot be made.
 bool VerifyDigestSignature(const PackageDigest& digest, const Signature& signature,
                            const PublicKey& key);
 

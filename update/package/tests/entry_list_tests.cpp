@@ -82,11 +82,11 @@ EntryList ListOf(const ReadBack& opened, const std::string& key = PublisherKeyHe
     if (entry == nullptr) {
         throw PackageError("no list");
     }
-    const PackageRange range = EntryListRange(*entry, opened.directory,
-                                              opened.record.centralDirectoryOffset);
+    const PackageRange range =
+        EntryListRange(*entry, opened.directory, opened.record.centralDirectoryOffset);
     return CheckEntryListEntry(
-        *entry,
-        std::string_view(opened.package).substr(range.offset, range.end - range.offset), key);
+        *entry, std::string_view(opened.package).substr(range.offset, range.end - range.offset),
+        key);
 }
 
 std::string ListTextOf(const ReadBack& opened) {
@@ -120,12 +120,12 @@ constexpr std::string_view kDigestOfHello =
 
 // A list of one file and one folder, signed as the signing tool signs it.
 std::string SmallListText() {
-    return SignEntryList({kRelease,
-                          {ListedEntry{"readme.txt", false, false, 6,
-                                       Sha256Of("hello\n"), 0x5a21, 0x6000, kHostMsDos, 0x20},
-                           ListedEntry{"data/", false, true, 0, {}, 0x5a21, 0x6000, kHostMsDos,
-                                       0x10}}},
-                         PublisherSecretKey());
+    return SignEntryList(
+        {kRelease,
+         {ListedEntry{"readme.txt", false, false, 6, Sha256Of("hello\n"), 0x5a21, 0x6000,
+                      kHostMsDos, 0x20},
+          ListedEntry{"data/", false, true, 0, {}, 0x5a21, 0x6000, kHostMsDos, 0x10}}},
+        PublisherSecretKey());
 }
 
 TEST(EntryListTest, TextFormIsTheDocumentedOne) {
@@ -133,7 +133,9 @@ TEST(EntryListTest, TextFormIsTheDocumentedOne) {
     const std::string expected =
         "arvendel-entry-list 1\n"
         "release 2.1.0.7\n"
-        "file 6 " + std::string(kDigestOfHello) + " 5a21 6000 00 00000020 oem readme.txt\n"
+        "file 6 " +
+        std::string(kDigestOfHello) +
+        " 5a21 6000 00 00000020 oem readme.txt\n"
         "folder 5a21 6000 00 00000010 oem data/\n"
         "signature ed25519 ";
     ASSERT_EQ(text.substr(0, expected.size()), expected);
@@ -176,8 +178,8 @@ TEST(EntryListTest, PackageListsEveryEntryAndReadsBack) {
     EXPECT_EQ(FormatHex(list.entries[0].digest), kDigestOfHello);
     EXPECT_EQ(list.entries[0].size, 6u);
     EXPECT_FALSE(list.entries[0].folder);
-    EXPECT_TRUE(list.entries[3].folder);   // by its name
-    EXPECT_TRUE(list.entries[4].folder);   // by its Unix mode
+    EXPECT_TRUE(list.entries[3].folder);  // by its name
+    EXPECT_TRUE(list.entries[4].folder);  // by its Unix mode
     EXPECT_FALSE(list.entries[5].folder);
     EXPECT_EQ(list.entries[5].externalAttributes, 0100755u << 16);
     EXPECT_EQ(list.entries[5].hostSystem, kHostUnix);
@@ -246,12 +248,10 @@ TEST(EntryListTest, SigningRefusesWhatItCannotListAndChangesNothing) {
         std::string archive;
         const char* reason;
     } cases[] = {
-        {"a name twice",
-         ZipTestWriter().AddFile("a.txt", "1").AddFile("a.txt", "2").Build(), "twice"},
+        {"a name twice", ZipTestWriter().AddFile("a.txt", "1").AddFile("a.txt", "2").Build(),
+         "twice"},
         {"an encrypted entry", ZipTestWriter().Add(encrypted).Build(), "encrypted"},
-        {"a damaged entry",
-         ZipTestWriter().Add(damaged).Build(),
-         "CRC-32"},
+        {"a damaged entry", ZipTestWriter().Add(damaged).Build(), "CRC-32"},
         {"no archive", "just some text, not an archive at all", "not a ZIP archive"},
     };
     for (const auto& c : cases) {
@@ -309,15 +309,16 @@ TEST(EntryListTest, MalformedAndTamperedListsAreRefused) {
         {"a short date", replaced(" 5a21 6000 00 00000020", " 5a2 6000 00 00000020"), "date"},
         {"an upper-case host", replaced(" 5a21 6000 00 00000020", " 5a21 6000 0A 00000020"),
          "host"},
-        {"short attributes", replaced(" 5a21 6000 00 00000020", " 5a21 6000 00 0020"), "attributes"},
+        {"short attributes", replaced(" 5a21 6000 00 00000020", " 5a21 6000 00 0020"),
+         "attributes"},
         {"another character set", replaced(" oem readme", " cp437 readme"), "character set"},
         {"a blank in a name", replaced("readme.txt", "read me.txt"), "9 fields"},
         {"an escaped plain byte", replaced("readme.txt", "re%61dme.txt"), "escaped name"},
-        {"lower-case escape digits", withLine("file 0 " + std::string(64, '0') +
-                                              " 0000 0000 00 00000000 oem a%0a\n"),
+        {"lower-case escape digits",
+         withLine("file 0 " + std::string(64, '0') + " 0000 0000 00 00000000 oem a%0a\n"),
          "escaped name"},
-        {"an escaped NUL", withLine("file 0 " + std::string(64, '0') +
-                                    " 0000 0000 00 00000000 oem a%00\n"),
+        {"an escaped NUL",
+         withLine("file 0 " + std::string(64, '0') + " 0000 0000 00 00000000 oem a%00\n"),
          "escaped name"},
         {"a file listed as a folder", replaced("file 6 " + std::string(kDigestOfHello), "folder"),
          "takes it for a file"},
@@ -325,8 +326,9 @@ TEST(EntryListTest, MalformedAndTamperedListsAreRefused) {
          replaced("folder 5a21 6000 00 00000010 oem data/",
                   "file 0 " + std::string(64, '0') + " 5a21 6000 00 00000010 oem data/"),
          "takes it for a folder"},
-        {"the list naming itself", withLine("file 0 " + std::string(64, '0') +
-                                            " 0000 0000 00 00000000 oem Arvendel.entries\n"),
+        {"the list naming itself",
+         withLine("file 0 " + std::string(64, '0') +
+                  " 0000 0000 00 00000000 oem Arvendel.entries\n"),
          "names itself"},
         {"a release of fewer parts", replaced("release 2.1.0.7", "release 2.1"), "release"},
         {"a release with a leading zero", replaced("release 2.1.0.7", "release 2.01.0.7"),
@@ -401,12 +403,14 @@ TEST(EntryListTest, TheListEntryIsFoundAndCheckedInTheDirectory) {
         {"two lists", ZipTestWriter().Add(storedList).Add(storedList).Build(), "more than one"},
         {"a deflated list", ZipTestWriter().Add(deflatedList).Build(), "not stored plainly"},
         {"a list with a data descriptor",
-         ZipTestWriter().Add([&] {
-             ZipTestEntry e = storedList;
-             e.dataDescriptor = true;
-             e.flags = kFlagDataDescriptor;
-             return e;
-         }()).Build(),
+         ZipTestWriter()
+             .Add([&] {
+                 ZipTestEntry e = storedList;
+                 e.dataDescriptor = true;
+                 e.flags = kFlagDataDescriptor;
+                 return e;
+             }())
+             .Build(),
          "not stored plainly"},
     };
     for (const auto& c : cases) {
@@ -455,8 +459,8 @@ TEST(EntryListTest, ListMustNameExactlyTheArchivesEntries) {
 // A package whose whole signature is sound while its list is not: only a
 // packer of one's own makes one, and the check of the whole package finds it.
 TEST(EntryListTest, WholePackageCheckFindsAListThatDisagrees) {
-    const std::string goodList = ListTextOf(
-        Open(SignArchiveWithEntryList(VariedArchive(), PublisherSecretKey(), kRelease)));
+    const std::string goodList =
+        ListTextOf(Open(SignArchiveWithEntryList(VariedArchive(), PublisherSecretKey(), kRelease)));
     const auto packageWith = [](ZipTestWriter writer, const std::string& list) {
         ZipTestEntry entry;
         entry.name = std::string(kEntryListName);

@@ -46,7 +46,8 @@ int Run(int argc, char** argv) {
                       << '\n';
             return 1;
         }
-        const std::string signedArchive = SignArchiveWithEntryList(ReadFile(argv[5]), *secret, *release);
+        const std::string signedArchive =
+            SignArchiveWithEntryList(ReadFile(argv[5]), *secret, *release);
         std::ofstream(argv[5], std::ios::binary | std::ios::trunc) << signedArchive;
         return 0;
     }
