@@ -442,7 +442,7 @@ PackageRange EntryListRange(const ZipEntry& listEntry, std::span<const ZipEntry>
 }
 
 EntryList CheckEntryListEntry(const ZipEntry& listEntry, std::string_view entryBytes,
-                              std::string_view packageKey) {
+                              std::string_view packageKey, const ReleaseRules& rules) {
     const auto bad = [](const std::string& what) {
         throw PackageError(FailureKind::DamagedPackage, "damaged package: the entry list " + what);
     };
@@ -469,7 +469,9 @@ EntryList CheckEntryListEntry(const ZipEntry& listEntry, std::string_view entryB
         listEntry.crc32) {
         bad("does not match its CRC-32");
     }
-    return CheckEntryList(data, packageKey);
+    EntryList list = CheckEntryList(data, packageKey);
+    CheckRelease(list.release, rules);
+    return list;
 }
 
 std::string ReadEntryListEntry(ByteSource& source, const ZipEntry& listEntry) {

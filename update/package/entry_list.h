@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "byte_source.h"
+#include "checked_package.h"
 #include "package_signature.h"
 #include "release_number.h"
 #include "sha256.h"
@@ -135,9 +136,11 @@ PackageRange EntryListRange(const ZipEntry& listEntry, std::span<const ZipEntry>
 // The list in `entryBytes`, the package's bytes from the local header of
 // `listEntry` on (at least its header and data; anything after is ignored):
 // the local header must agree with the directory, the data with its CRC-32,
-// then CheckEntryList. PackageError otherwise.
+// then CheckEntryList, then its release against `rules`, as the whole-file
+// signature's release is checked. PackageError otherwise (ReleaseRefused for
+// the release).
 EntryList CheckEntryListEntry(const ZipEntry& listEntry, std::string_view entryBytes,
-                              std::string_view packageKey);
+                              std::string_view packageKey, const ReleaseRules& rules = {});
 
 // The bytes CheckEntryListEntry takes, read from `source`.
 std::string ReadEntryListEntry(ByteSource& source, const ZipEntry& listEntry);

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "checked_package.h"
 #include "entry_list.h"
 #include "entry_list_signing.h"
 #include "hex_text.h"
@@ -380,6 +382,20 @@ TEST(EntryListTest, TheListEntryIsFoundAndCheckedInTheDirectory) {
         }
     };
     EXPECT_EQ(checkBytes(bytes), "valid");
+    // The release rules of the whole-file signature, applied to the list's.
+    const auto refusal = [&](const ReleaseRules& rules) -> std::optional<ReleaseRefusal> {
+        try {
+            CheckEntryListEntry(list, bytes, PublisherKeyHex(), rules);
+            return std::nullopt;
+        } catch (const ReleaseRefused& refused) {
+            EXPECT_EQ(refused.Release(), kRelease);
+            return refused.Refusal();
+        }
+    };
+    EXPECT_EQ(refusal({ReleaseNumber{{2, 1, 0, 8}}, std::nullopt}), ReleaseRefusal::Older);
+    EXPECT_EQ(refusal({ReleaseNumber{{2, 1, 0, 7}}, std::nullopt}), std::nullopt);
+    EXPECT_EQ(refusal({ReleaseNumber{{1, 0, 0, 0}}, kRelease}), ReleaseRefusal::SteppedBack);
+    EXPECT_EQ(refusal({std::nullopt, ReleaseNumber{{2, 1, 0, 6}}}), std::nullopt);
     EXPECT_THAT(checkBytes(bytes.substr(0, 29)), HasSubstr("local header"));
     EXPECT_THAT(checkBytes(bytes.substr(0, bytes.size() - 1)), HasSubstr("cut off"));
     std::string changedData = bytes;
