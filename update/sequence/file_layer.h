@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,6 +67,12 @@ void RequireMovable(const std::string& path);
 // The whole file when it holds at most `limit` bytes; nullopt when it cannot
 // be read or is longer.
 std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t limit);
+
+// Reads the regular file at `path` (a link not followed) to its end, handing
+// `consume` one block after another; false when it is missing, something else
+// than a regular file, or cannot be read.
+bool ReadFileBlocks(const std::string& path,
+                    const std::function<void(const char* data, std::size_t size)>& consume);
 
 // Removes a file, or a folder with all it holds; failures are not reported.
 void RemoveFile(const std::string& path);

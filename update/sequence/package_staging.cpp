@@ -125,6 +125,38 @@ void PackageStaging::StageEntry(ZipArchive& archive, std::size_t index,
     output->Keep();
 }
 
+void PackageStaging::StageFolderEntry(const std::string& name, const EntryMetadata& metadata) {
+    const EntryPath path = RelativeEntryPath(name);
+    if (!path.components.empty()) {
+        const std::size_t step = StageFolders(path.components, path.components.size());
+        ApplyFolderMetadata(StagedPath(programFolder_, step), metadata);
+    }
+}
+
+std::pair<std::uint64_t, Sha256> PackageStaging::StageCopiedFile(const std::string& name,
+                                                                 const EntryMetadata& metadata,
+                                                                 const std::string& from) {
+    const EntryPath path = RelativeEntryPath(name);
+    if (path.components.empty() || path.namesFolder) {
+        throw PackageError(FailureKind::DamagedPackage,
+                           "damaged package: the entry \"" + name + "\" names no file");
+    }
+    const std::size_t step = FileStep(path.components);
+    const std::unique_ptr<NewFile> output = NewFile::CreateAt(StagedPath(programFolder_, step));
+    Sha256Digest digest;
+    std::uint64_t size = 0;
+    if (!ReadFileBlocks(from, [&](const char* data, std::size_t count) {
+            output->Write(data, count);
+            digest.Add(data, count);
+            size += count;
+        })) {
+        throw PackageError("cannot read the fetched entry " + from);
+    }
+    output->SetMetadata(metadata);
+    output->Keep();
+    return {size, digest.Finish()};
+}
+
 void PackageStaging::StageFile(const std::string& name, const std::string& text) {
     const std::size_t step = FileStep({name});
     const std::unique_ptr<NewFile> output = NewFile::CreateAt(StagedPath(programFolder_, step));

@@ -6,9 +6,12 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "file_layer.h"
 #include "folder_commit.h"
+#include "sha256_digest.h"
 #include "zip_reader.h"
 
 namespace arvendel::sequence {
@@ -29,6 +32,17 @@ class PackageStaging {
     // here, before anything has changed. `buffer` holds kOutputBlockSize
     // bytes. PackageError on any failure.
     void StageEntry(ZipArchive& archive, std::size_t index, std::vector<char>& buffer);
+
+    // Stages a folder entry of the native name `name` with its metadata.
+    void StageFolderEntry(const std::string& name, const EntryMetadata& metadata);
+
+    // Stages the file entry of the native name `name` as a copy of the file
+    // `from`, with `metadata`, and gives the size and SHA-256 of what it
+    // staged, for the caller to check. PackageError when `from` cannot be
+    // read or the target cannot be replaced.
+    std::pair<std::uint64_t, Sha256> StageCopiedFile(const std::string& name,
+                                                     const EntryMetadata& metadata,
+                                                     const std::string& from);
 
     // Stages the file `name` in the program folder itself holding `text`,
     // after the entries (the release record).

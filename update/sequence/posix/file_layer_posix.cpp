@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "file_layer.h"
 #include "package_error.h"
@@ -326,6 +327,29 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t li
     }
     text.resize(size);
     return text;
+}
+
+bool ReadFileBlocks(const std::string& path,
+                    const std::function<void(const char* data, std::size_t size)>& consume) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
+    struct stat status;
+    if (!fd.Valid() || ::fstat(fd.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    std::vector<char> block(256 * 1024);
+    for (;;) {
+        const ssize_t count = ::read(fd.Get(), block.data(), block.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return false;
+        }
+        if (count == 0) {
+            return true;
+        }
+        consume(block.data(), static_cast<std::size_t>(count));
+    }
 }
 
 void RemoveFile(const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 #include "file_layer.h"
 #include "package_error.h"
@@ -316,6 +317,28 @@ std::optional<std::string> ReadSmallFile(const std::string& path, std::size_t li
     }
     text.resize(size);
     return text;
+}
+
+bool ReadFileBlocks(const std::string& path,
+                    const std::function<void(const char* data, std::size_t size)>& consume) {
+    UniqueHandle handle(CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!handle.Valid() || GetFileType(handle.Get()) != FILE_TYPE_DISK) {
+        return false;
+    }
+    std::vector<char> block(256 * 1024);
+    for (;;) {
+        DWORD count = 0;
+        if (!ReadFile(handle.Get(), block.data(), static_cast<DWORD>(block.size()), &count,
+                      nullptr)) {
+            return false;
+        }
+        if (count == 0) {
+            return true;
+        }
+        consume(block.data(), count);
+    }
 }
 
 void RemoveFile(const std::string& path) {
