@@ -9,7 +9,7 @@
 
 namespace arvendel::sequence {
 
-struct Sha256Digest::Handle {
+struct Sha256::Handle {
     gcry_md_hd_t digest = nullptr;
     ~Handle() {
         if (digest != nullptr) {
@@ -18,21 +18,21 @@ struct Sha256Digest::Handle {
     }
 };
 
-Sha256Digest::Sha256Digest() : handle_(std::make_unique<Handle>()) {
+Sha256::Sha256() : handle_(std::make_unique<Handle>()) {
     EnsureCryptoLibrary();
     if (gcry_md_open(&handle_->digest, GCRY_MD_SHA256, 0) != 0) {
         throw PackageError("the crypto library cannot compute SHA-256");
     }
 }
 
-Sha256Digest::~Sha256Digest() = default;
+Sha256::~Sha256() = default;
 
-void Sha256Digest::Add(const void* data, std::size_t size) {
+void Sha256::Add(const void* data, std::size_t size) {
     gcry_md_write(handle_->digest, data, size);
 }
 
-Sha256 Sha256Digest::Finish() {
-    Sha256 result{};
+Sha256Digest Sha256::Finish() {
+    Sha256Digest result{};
     std::memcpy(result.data(), gcry_md_read(handle_->digest, GCRY_MD_SHA256), result.size());
     return result;
 }

@@ -8,19 +8,19 @@
 
 namespace arvendel::sequence {
 
-using Sha256 = std::array<unsigned char, 32>;
+using Sha256Digest = std::array<unsigned char, 32>;
 
-class Sha256Digest {
+class Sha256 {
   public:
     // PackageError when the crypto library cannot be had.
-    Sha256Digest();
-    ~Sha256Digest();
-    Sha256Digest(const Sha256Digest&) = delete;
-    Sha256Digest& operator=(const Sha256Digest&) = delete;
+    Sha256();
+    ~Sha256();
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
 
     void Add(const void* data, std::size_t size);
     // The digest of everything added; the object is then spent.
-    Sha256 Finish();
+    Sha256Digest Finish();
 
   private:
     struct Handle;

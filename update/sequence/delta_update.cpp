@@ -47,12 +47,16 @@ struct Refused {
 }
 
 std::string NativeName(const ListedEntry& entry) {
-    return NativeEntryName(entry.name, true);
+    return NativeEntryName(entry.name, entry.utf8Name);
+}
+
+EntryMetadata MetadataOf(const ListedEntry& entry) {
+    return EntryMetadata{entry.dosDate, entry.dosTime, entry.externalAttributes, entry.hostSystem};
 }
 
 // The size and SHA-256 of the file at `path`; nullopt when it cannot be read.
-std::optional<std::pair<std::uint64_t, Sha256>> FileDigest(const std::string& path) {
-    Sha256Digest digest;
+std::optional<std::pair<std::uint64_t, Sha256Digest>> FileDigest(const std::string& path) {
+    Sha256 digest;
     std::uint64_t size = 0;
     if (!ReadFileBlocks(path, [&](const char* data, std::size_t count) {
             digest.Add(data, count);
@@ -63,9 +67,9 @@ std::optional<std::pair<std::uint64_t, Sha256>> FileDigest(const std::string& pa
     return std::make_pair(size, digest.Finish());
 }
 
-bool Matches(const std::optional<std::pair<std::uint64_t, Sha256>>& found,
+bool Matches(const std::optional<std::pair<std::uint64_t, Sha256Digest>>& found,
              const ListedEntry& entry) {
-    return found && found->first == entry.size && found->second == entry.sha256;
+    return found && found->first == entry.size && found->second == entry.digest;
 }
 
 // One run of the delta update.
@@ -86,12 +90,12 @@ class DeltaRun {
     void FetchInto(FetchedBytes& bytes, const ByteSpan& span, std::uint64_t fetchedBefore,
                    std::uint64_t bytesNeeded);
     std::string KeptPath(const ListedEntry& entry) const {
-        return keptFolder_ + kPathSeparator + FormatHex(entry.sha256);
+        return keptFolder_ + kPathSeparator + FormatHex(entry.digest);
     }
     // Inflates entry `index` of the archive, checks it against `listed` and
     // keeps it among the fetched entries.
     void CheckAndKeep(ZipArchive& archive, std::size_t index, const ListedEntry& listed);
-    void Install(const CheckedEntryList& list, const std::vector<std::size_t>& changed,
+    void Install(const EntryList& list, const std::vector<std::size_t>& changed,
                  const ReleaseRecord& record);
 
     UpdateJob& job_;
@@ -124,7 +128,7 @@ void DeltaRun::CheckAndKeep(ZipArchive& archive, std::size_t index, const Listed
     const std::string kept = KeptPath(listed);
     CreateFolders(keptFolder_);
     std::unique_ptr<NewFile> output = NewFile::CreateBeside(kept);
-    Sha256Digest digest;
+    Sha256 digest;
     std::uint64_t size = 0;
     std::vector<char> buffer(kOutputBlockSize);
     try {
@@ -144,7 +148,7 @@ void DeltaRun::CheckAndKeep(ZipArchive& archive, std::size_t index, const Listed
         }
         Refuse(window::FailureCause::DamagedPackage, error.what(), listed.name);
     }
-    if (size != listed.size || digest.Finish() != listed.sha256) {
+    if (size != listed.size || digest.Finish() != listed.digest) {
         Refuse(window::FailureCause::DigestMismatch,
                "the entry \"" + listed.name + "\" does not match its digest in the entry list",
                listed.name);
@@ -152,7 +156,7 @@ void DeltaRun::CheckAndKeep(ZipArchive& archive, std::size_t index, const Listed
     output->MoveOver(kept);
 }
 
-void DeltaRun::Install(const CheckedEntryList& list, const std::vector<std::size_t>& changed,
+void DeltaRun::Install(const EntryList& list, const std::vector<std::size_t>& changed,
                        const ReleaseRecord& record) {
     ShowText(job_, window::UpdateStep::Installing);
     window::Progress* progressBar = job_.progressBar;
@@ -180,13 +184,13 @@ void DeltaRun::Install(const CheckedEntryList& list, const std::vector<std::size
             }
             try {
                 if (entry.folder) {
-                    staging.StageFolderEntry(NativeName(entry), entry.metadata);
+                    staging.StageFolderEntry(NativeName(entry), MetadataOf(entry));
                 } else {
                     const auto staged =
-                        staging.StageCopiedFile(NativeName(entry), entry.metadata, KeptPath(entry));
+                        staging.StageCopiedFile(NativeName(entry), MetadataOf(entry), KeptPath(entry));
                     // Checked again as it is copied: the kept file may have
                     // changed since it was fetched.
-                    if (staged.first != entry.size || staged.second != entry.sha256) {
+                    if (staged.first != entry.size || staged.second != entry.digest) {
                         RemoveFile(KeptPath(entry));
                         Refuse(window::FailureCause::DigestMismatch,
                                "the fetched entry \"" + entry.name +
@@ -283,7 +287,7 @@ DeltaOutcome DeltaRun::Run() {
             throw NoDelta{std::string("the package's end cannot be read: ") + error.what()};
         }
 
-        CheckedEntryList list;
+        EntryList list;
         try {
             list = listReader_.CheckList(*archive, *listIndex, environment_.packageKey);
         } catch (const PackageError& error) {
@@ -323,7 +327,7 @@ DeltaOutcome DeltaRun::Run() {
             listed[entry.name] = index;
             ZipEntry asEntry;
             asEntry.name = entry.name;
-            asEntry.flags = kFlagUtf8Name;
+            asEntry.flags = entry.utf8Name ? kFlagUtf8Name : 0;
             for (const std::string_view name : kReservedNames) {
                 if (EntryClaimsName(asEntry, name)) {
                     Refuse(window::FailureCause::DamagedPackage,
@@ -407,14 +411,14 @@ DeltaOutcome DeltaRun::Run() {
 }  // namespace
 
 std::vector<std::size_t> ChangedEntries(const std::string& programFolder,
-                                        const CheckedEntryList& list) {
+                                        const EntryList& list) {
     std::vector<std::size_t> changed;
     for (std::size_t index = 0; index < list.entries.size(); ++index) {
         const ListedEntry& entry = list.entries[index];
         if (entry.folder) {
             continue;
         }
-        std::optional<std::pair<std::uint64_t, Sha256>> found;
+        std::optional<std::pair<std::uint64_t, Sha256Digest>> found;
         try {
             const EntryPath path = RelativeEntryPath(NativeName(entry));
             if (!path.components.empty()) {

@@ -26,15 +26,18 @@ namespace arvendel::sequence {
 
 // One entry as the signed list names it: everything the installation applies.
 struct ListedEntry {
-    // The stored name, UTF-8.
-    std::string name;
-    std::uint64_t size = 0;
-    Sha256 sha256{};
-    EntryMetadata metadata;
+    std::string name;  // the stored bytes
+    bool utf8Name = false;
     bool folder = false;
+    std::uint32_t size = 0;
+    Sha256Digest digest{};
+    std::uint16_t dosDate = 0;
+    std::uint16_t dosTime = 0;
+    std::uint8_t hostSystem = kHostMsDos;
+    std::uint32_t externalAttributes = 0;
 };
 
-struct CheckedEntryList {
+struct EntryList {
     ReleaseNumber release;
     std::vector<ListedEntry> entries;
 };
@@ -49,7 +52,7 @@ class EntryListReader {
     // The list held by entry `index`, whose bytes the archive can read, with
     // its signature checked against `packageKey`. PackageError when it is no
     // list or its signature fails.
-    virtual CheckedEntryList CheckList(ZipArchive& archive, std::size_t index,
+    virtual EntryList CheckList(ZipArchive& archive, std::size_t index,
                                        std::string_view packageKey) = 0;
 };
 
@@ -124,7 +127,7 @@ struct DeltaOutcome {
 // the listed size and digest or is missing (folders excluded), as indices
 // into list.entries.
 std::vector<std::size_t> ChangedEntries(const std::string& programFolder,
-                                        const CheckedEntryList& list);
+                                        const EntryList& list);
 
 // The delta update of job->programFolder. Shows the steps, the failure and
 // the progress of the bytes fetched out of those needed.

@@ -133,7 +133,7 @@ void PackageStaging::StageFolderEntry(const std::string& name, const EntryMetada
     }
 }
 
-std::pair<std::uint64_t, Sha256> PackageStaging::StageCopiedFile(const std::string& name,
+std::pair<std::uint64_t, Sha256Digest> PackageStaging::StageCopiedFile(const std::string& name,
                                                                  const EntryMetadata& metadata,
                                                                  const std::string& from) {
     const EntryPath path = RelativeEntryPath(name);
@@ -143,7 +143,7 @@ std::pair<std::uint64_t, Sha256> PackageStaging::StageCopiedFile(const std::stri
     }
     const std::size_t step = FileStep(path.components);
     const std::unique_ptr<NewFile> output = NewFile::CreateAt(StagedPath(programFolder_, step));
-    Sha256Digest digest;
+    Sha256 digest;
     std::uint64_t size = 0;
     if (!ReadFileBlocks(from, [&](const char* data, std::size_t count) {
             output->Write(data, count);

@@ -40,7 +40,7 @@ class PackageStaging {
     // `from`, with `metadata`, and gives the size and SHA-256 of what it
     // staged, for the caller to check. PackageError when `from` cannot be
     // read or the target cannot be replaced.
-    std::pair<std::uint64_t, Sha256> StageCopiedFile(const std::string& name,
+    std::pair<std::uint64_t, Sha256Digest> StageCopiedFile(const std::string& name,
                                                      const EntryMetadata& metadata,
                                                      const std::string& from);
 

@@ -24,12 +24,12 @@ using Files = std::map<std::string, std::string>;
 
 constexpr const char* kListName = "test.list";
 
-std::string Hex(const Sha256& digest) {
+std::string Hex(const Sha256Digest& digest) {
     return FormatHex(digest);
 }
 
-Sha256 DigestOf(const std::string& data) {
-    Sha256Digest digest;
+Sha256Digest DigestOf(const std::string& data) {
+    Sha256 digest;
     digest.Add(data.data(), data.size());
     return digest.Finish();
 }
@@ -67,7 +67,7 @@ class TestListReader : public EntryListReader {
         }
         return std::nullopt;
     }
-    CheckedEntryList CheckList(ZipArchive& archive, std::size_t index,
+    EntryList CheckList(ZipArchive& archive, std::size_t index,
                                std::string_view /*packageKey*/) override {
         std::string text(archive.Entry(index).uncompressedSize + 1, '\0');
         text.resize(archive.OpenEntryData(index)->ReadBlock(text.data(), text.size()));
@@ -76,7 +76,7 @@ class TestListReader : public EntryListReader {
             text.substr(check + 6, 64) != Hex(DigestOf(text.substr(0, check)))) {
             throw PackageError("the entry list's signature does not verify");
         }
-        CheckedEntryList list;
+        EntryList list;
         std::istringstream lines(text.substr(0, check));
         std::string word;
         lines >> word;
@@ -89,12 +89,12 @@ class TestListReader : public EntryListReader {
                 std::string digest;
                 lines >> entry.size >> digest;
                 const auto bytes = ParseHex(digest, 32);
-                std::copy(bytes->begin(), bytes->end(), entry.sha256.begin());
+                std::copy(bytes->begin(), bytes->end(), entry.digest.begin());
             } else {
                 entry.folder = true;
             }
             lines >> entry.name;
-            entry.metadata.externalAttributes = entry.folder ? 0x10 : 0x20;
+            entry.externalAttributes = entry.folder ? 0x10 : 0x20;
             list.entries.push_back(entry);
         }
         return list;
