@@ -236,9 +236,13 @@ window::FailureCause CauseOfKind(FailureKind kind) {
 }
 
 DeltaOutcome DeltaRun::Run() {
-    ShowText(job_, window::UpdateStep::Downloading);
     job_.packagePath = environment_.temporaryFolder + kPackageFileName;
     FetchAnswer end = fetcher_.FetchEnd(kEndFetchSize);
+    if (end.kind == FetchAnswer::Kind::Unusable) {
+        outcome_.end = DeltaEnd::WholeDownload;
+        outcome_.note = "the server's answer to a range request cannot be built on";
+        return std::move(outcome_);
+    }
     if (end.kind != FetchAnswer::Kind::Bytes) {
         // The server ignores ranges, or the address fails: that answer is
         // the whole download's.
@@ -279,6 +283,9 @@ DeltaOutcome DeltaRun::Run() {
             }
             spans = EntrySpans(offsets, endRecord->centralDirectoryOffset);
             const ByteSpan listSpan = spans[*listIndex];
+            if (listSpan.Length() == 0) {
+                throw NoDelta{"the entry list lies outside the archive's data"};
+            }
             if (!bytes.Holds(listSpan.first, listSpan.end)) {
                 FetchInto(bytes, listSpan, 0, 0);
             }
@@ -360,6 +367,11 @@ DeltaOutcome DeltaRun::Run() {
             }
             RemoveFile(KeptPath(entry));
             const std::size_t archived = archiveIndex.at(entry.name);
+            if (spans[archived].Length() == 0) {
+                Refuse(window::FailureCause::DamagedPackage,
+                       "damaged archive: the entry \"" + entry.name + "\" lies outside the archive's data",
+                       entry.name);
+            }
             needed.push_back(archived);
             listedOf[archived] = index;
         }

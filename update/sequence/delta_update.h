@@ -65,8 +65,11 @@ struct FetchAnswer {
         // package path, as after the whole download.
         WholePackage,
         // Anything else: a network failure, an error status, a 206 for other
-        // bytes.
+        // bytes. For the first request, that answer is the whole download's.
         Failed,
+        // The bytes came, but not in a way the delta can build on (a 206
+        // without the package's length or a validator): the whole download.
+        Unusable,
     };
     Kind kind = Kind::Failed;
     std::string bytes;

@@ -69,15 +69,21 @@ bool RefusesTheContinuation(const transfer::DownloadResult& result) {
 // redirects by the rules; `last` is the last answer.
 void FetchPackage(UpdateJob* job, const UpdateEnvironment& environment,
                   const PartialDownloadPaths& paths, std::optional<Continuation>& continuation,
-                  DownloadOutcome& told, transfer::DownloadResult& last) {
+                  std::string_view extraLine, DownloadOutcome& told,
+                  transfer::DownloadResult& last) {
     // Nothing ever sets it.
     const std::atomic<bool> cancelFlag{false};
+    // A partial package goes on as it is: the end is not asked for then.
+    const bool asksTheEnd = !continuation && !extraLine.empty();
     std::string url = environment.packageUrl;
     for (int followUps = 0;; ++followUps) {
         transfer::DownloadRequest request;
         request.url = url;
         request.verb = 1;  // GET, on every hop
         request.headers = "User-Agent: Arvendel Update";
+        if (asksTheEnd) {
+            request.headers += "\r\n" + std::string(extraLine);
+        }
         request.body = "";
         request.targetPath = job->packagePath;
         request.cancelFlag = &cancelFlag;
@@ -95,7 +101,10 @@ void FetchPackage(UpdateJob* job, const UpdateEnvironment& environment,
             request.ifRange = continuation->validator.text;
         }
         request.headerArrived = [&](const transfer::DownloadResult& answer) {
-            RecordDownloadStart(paths, environment.packageUrl, answer);
+            // The end of the package is no partial download of it.
+            if (!(asksTheEnd && answer.status == 206u)) {
+                RecordDownloadStart(paths, environment.packageUrl, answer);
+            }
         };
         try {
             last = transfer::DownloadUrl(std::move(request), *environment.transferPorts);
@@ -118,6 +127,17 @@ void FetchPackage(UpdateJob* job, const UpdateEnvironment& environment,
         told.status = StatusSeen(last);
         told.certificateFailed = last.certificateFailed;
         told.certificateText = last.certificateFailed ? last.errorText : std::string();
+        told.finalUrl = url;
+        told.answerStatus = last.status.value_or(0);
+        told.partial.reset();
+        if (asksTheEnd && last.end == transfer::TransferEnd::Complete &&
+            last.status == 206u && last.head.contentRange &&
+            last.head.contentRange->completeLength) {
+            const transfer::ContentRange& range = *last.head.contentRange;
+            told.partial = DownloadOutcome::Partial{range.first, range.last,
+                                                    *range.completeLength,
+                                                    last.head.validator.text};
+        }
         if (!IsFollowedRedirect(last)) {
             return;
         }
@@ -140,7 +160,7 @@ void FetchPackage(UpdateJob* job, const UpdateEnvironment& environment,
 }  // namespace
 
 bool DownloadPackage(UpdateJob* job, const UpdateEnvironment& environment,
-                     DownloadOutcome* outcome) {
+                     DownloadOutcome* outcome, std::string_view extraLine) {
     if (job->statusText != nullptr) {
         job->statusText->Show(window::UpdateStep::Downloading);
     }
@@ -156,7 +176,7 @@ bool DownloadPackage(UpdateJob* job, const UpdateEnvironment& environment,
     std::optional<Continuation> continuation =
         TakeUpPartialDownload(paths, environment.packageUrl);
     transfer::DownloadResult last;
-    FetchPackage(job, environment, paths, continuation, told, last);
+    FetchPackage(job, environment, paths, continuation, extraLine, told, last);
     const DownloadEnd end = SettleDownload(paths, last);
     told.keptPartial = end == DownloadEnd::KeptPartial;
     told.continued = end == DownloadEnd::Whole && continuation && last.status == 206u;

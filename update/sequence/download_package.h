@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "run_update.h"
 #include "update_job.h"
@@ -32,6 +34,20 @@ struct DownloadOutcome {
     // start left: a package that then fails its check was stitched from the
     // wrong bytes and goes, so that the next start fetches it afresh.
     bool continued = false;
+    // The address of the last request: where this run's redirects led.
+    std::string finalUrl;
+    // The last answer's status; 0 when none came.
+    std::uint32_t answerStatus = 0;
+    // The end of the package asked for (`extraLine`) came as a 206: the first
+    // and last byte it brought, the package's length, and the package's
+    // validator (empty: none the server gave).
+    struct Partial {
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+        std::uint64_t completeLength = 0;
+        std::string validator;
+    };
+    std::optional<Partial> partial;
 };
 
 // Sets job->packagePath and fetches the package into it through the transfer
@@ -44,8 +60,11 @@ struct DownloadOutcome {
 // for the rest with "Range" and "If-Range"; a 206 continues the partial
 // package, a 200 replaces it, a server that cannot serve the rest (416, a
 // 206 of other bytes) gets one request afresh. Always true: whether a usable
-// package arrived shows in the installation.
+// package arrived shows in the installation. `extraLine`, when not empty and
+// no partial package is to be continued, is one more header line on every hop:
+// the delta update's request for the end of the package, whose 206 lands in
+// the package file as it came, and is no partial package.
 bool DownloadPackage(UpdateJob* job, const UpdateEnvironment& environment,
-                     DownloadOutcome* outcome = nullptr);
+                     DownloadOutcome* outcome = nullptr, std::string_view extraLine = {});
 
 }  // namespace arvendel::sequence

@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <string>
 
+#include "delta_update.h"
 #include "download_package.h"
+#include "http_package_fetcher.h"
 #include "install_package.h"
+#include "signed_entry_list_reader.h"
 #include "package_file.h"
 #include "update_settings.h"
 
@@ -27,12 +30,56 @@ void Note(const UpdateEnvironment& environment, const std::string& line) {
     }
 }
 
+void ShowFailure(UpdateJob* job, const UpdateEnvironment& environment,
+                 const window::FailureReason& reason) {
+    Note(environment, "failed: " + reason.detail);
+    if (job->statusBar != nullptr) {
+        job->statusBar->ShowFailure(reason);
+    }
+}
+
+unsigned Succeeded(UpdateJob* job, const UpdateEnvironment& environment, const std::string& note) {
+    Note(environment, note);
+    if (job->statusBar != nullptr) {
+        job->statusBar->Hide();
+    }
+    // The worker's last use of the job record.
+    if (job->dialogWindow != nullptr) {
+        job->dialogWindow->SendUpdateFinished();
+    }
+    return 1;
+}
+
 }  // namespace
 
 unsigned RunUpdate(UpdateJob* job, const UpdateEnvironment& environment) {
     Note(environment, "package address: " + environment.packageUrl);
     DownloadOutcome download;
-    if (!DownloadPackage(job, environment, &download)) {
+    bool downloaded = false;
+    if (environment.transferPorts != nullptr) {
+        // Only what changed, when the server and the package allow it; the
+        // whole download otherwise.
+        HttpPackageFetcher fetcher(*job, environment);
+        SignedEntryListReader lists;
+        DeltaOutcome delta = RunDeltaUpdate(job, environment, fetcher, lists);
+        switch (delta.end) {
+            case DeltaEnd::Installed:
+                Note(environment, "delta update: " + delta.note + ", " +
+                                      std::to_string(delta.bytesFetched) + " bytes fetched");
+                return Succeeded(job, environment, "installed; the update succeeded");
+            case DeltaEnd::Failed:
+                ShowFailure(job, environment, delta.reason);
+                return 0;
+            case DeltaEnd::Downloaded:
+                download = std::move(delta.download);
+                downloaded = true;
+                break;
+            case DeltaEnd::WholeDownload:
+                Note(environment, "no delta update (" + delta.note + "); the whole package follows");
+                break;
+        }
+    }
+    if (!downloaded && !DownloadPackage(job, environment, &download)) {
         return 0;
     }
     const std::int32_t status = download.status;
@@ -72,22 +119,12 @@ unsigned RunUpdate(UpdateJob* job, const UpdateEnvironment& environment) {
             RemovePackageFile(job->packagePath);
             Note(environment, "the continued package failed its check; it was deleted");
         }
-        Note(environment, "failed: " + reason.detail);
-        if (job->statusBar != nullptr) {
-            job->statusBar->ShowFailure(reason);
-        }
+        ShowFailure(job, environment, reason);
         return 0;
     }
-    Note(environment, status >= 400 ? "installed the package left by an earlier run; the update succeeded"
-                                    : "installed; the update succeeded");
-    if (job->statusBar != nullptr) {
-        job->statusBar->Hide();
-    }
-    // The worker's last use of the job record.
-    if (job->dialogWindow != nullptr) {
-        job->dialogWindow->SendUpdateFinished();
-    }
-    return 1;
+    return Succeeded(job, environment,
+                     status >= 400 ? "installed the package left by an earlier run; the update succeeded"
+                                   : "installed; the update succeeded");
 }
 
 }  // namespace arvendel::sequence

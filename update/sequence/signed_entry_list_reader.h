@@ -1,0 +1,15 @@
+// The entry list of a package as the publisher's tool writes and signs it.
+#pragma once
+
+#include "delta_update.h"
+
+namespace arvendel::sequence {
+
+class SignedEntryListReader : public EntryListReader {
+  public:
+    std::optional<std::size_t> FindList(const ZipArchive& archive) override;
+    EntryList CheckList(ZipArchive& archive, std::size_t index,
+                        std::string_view packageKey) override;
+};
+
+}  // namespace arvendel::sequence
