@@ -4,14 +4,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "delta_update.h"
+#include "download_url.h"
 #include "hex_text.h"
+#include "http_package_fetcher.h"
+#include "http_test_server.h"
+#include "ranged_body.h"
 #include "package_error.h"
 #include "test_packages.h"
 #include "window_recorder.h"
@@ -476,6 +482,152 @@ TEST_F(DeltaUpdateTest, APackageReplacedMidwayIsTakenWholeFromItsAnswer) {
     Files unchanged = Release1();
     unchanged["Arvendel.release"] = "1.0.0.0\n";
     EXPECT_EQ(ProgramFiles(program()), unchanged);
+}
+
+// The same driver over the transfer engine and the loopback server: what goes
+// on the wire.
+class DeltaOverHttpTest : public DeltaUpdateTest {
+  protected:
+    DeltaOverHttpTest() : ports_(transfer::PlatformTransferPorts(&recorder_.messageBoxes())) {
+        environment_.transferPorts = &ports_;
+        environment_.packageUrl = server_.Url("/download.php?id=1");
+    }
+
+    // A static server for `body`, counting the bytes of its answers.
+    testsupport::ScriptedReply Counted(testsupport::RangedBody body) {
+        testsupport::ScriptedReply reply;
+        reply.answer = [this, body = std::move(body)](std::string_view request) {
+            std::string answer = testsupport::RangedAnswer(request, body);
+            bytesOnTheWire_ += answer.size();
+            return answer;
+        };
+        return reply;
+    }
+
+    DeltaOutcome Run() {
+        HttpPackageFetcher fetcher(job_, environment_);
+        TestListReader reader;
+        return RunDeltaUpdate(&job_, environment_, fetcher, reader);
+    }
+
+    std::string Changed1() const {
+        Files changed = Release1();
+        changed["bin/file1.dat"] = Noise(40000, 100);
+        return BuildPackage(changed, {{1, 0, 0, 1}});
+    }
+
+    testsupport::HttpTestServer server_;
+    transfer::TransferPorts ports_;
+    std::atomic<std::uint64_t> bytesOnTheWire_{0};
+};
+
+TEST_F(DeltaOverHttpTest, OneChangedFileCostsItsSpanAndTheEndOnTheWire) {
+    Install(Release1());
+    const std::string package = Changed1();
+    server_.Enqueue(Counted({package, "\"v1\""}));
+
+    const DeltaOutcome outcome = Run();
+
+    ASSERT_EQ(outcome.end, DeltaEnd::Installed) << outcome.note << outcome.reason.detail;
+    EXPECT_EQ(ReadBytes(program() / "bin" / "file1.dat"), Noise(40000, 100));
+    EXPECT_EQ(ReadBytes(program() / "Arvendel.release"), "1.0.0.1\n");
+    const std::vector<std::string> requests = server_.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    // The end by a suffix range, then each span with the first answer's ETag.
+    EXPECT_THAT(requests[0], testing::HasSubstr("\r\nRange: bytes=-" +
+                                                std::to_string(kEndFetchSize) + "\r\n"));
+    EXPECT_THAT(requests[0], testing::Not(testing::HasSubstr("If-Range")));
+    const ByteSpan list = SpanOf(package, kListName);
+    const ByteSpan entry = SpanOf(package, "bin/file1.dat");
+    EXPECT_THAT(requests[1], testing::HasSubstr("\r\nRange: bytes=" + std::to_string(list.first) +
+                                                "-" + std::to_string(list.end - 1) + "\r\n"));
+    EXPECT_THAT(requests[2], testing::HasSubstr("\r\nRange: bytes=" + std::to_string(entry.first) +
+                                                "-" + std::to_string(entry.end - 1) + "\r\n"));
+    EXPECT_THAT(requests[2], testing::HasSubstr("\r\nIf-Range: \"v1\"\r\n"));
+    const std::uint64_t body = kEndFetchSize + list.Length() + entry.Length();
+    EXPECT_EQ(outcome.bytesFetched, body);
+    // Three answers' header blocks besides.
+    EXPECT_GT(bytesOnTheWire_.load(), body);
+    EXPECT_LT(bytesOnTheWire_.load(), body + 3 * 300);
+    EXPECT_LT(bytesOnTheWire_.load(), package.size() / 2);
+    // The progress counts the bytes the plan needed, the changed entry's.
+    const auto operations = recorder_.Operations();
+    EXPECT_THAT(operations, testing::Contains("progress.total " + std::to_string(entry.Length())));
+    EXPECT_THAT(operations, testing::Contains("status.amount " + std::to_string(entry.Length()) +
+                                              " " + std::to_string(entry.Length())));
+    EXPECT_THAT(operations, testing::Contains("status.percent 100"));
+    EXPECT_THAT(operations, testing::Not(testing::Contains(testing::StartsWith("message "))));
+}
+
+TEST_F(DeltaOverHttpTest, RangesGoWhereTheFirstRequestsRedirectsLed) {
+    Install(Release1());
+    server_.Enqueue({testsupport::HttpResponse(
+        "HTTP/1.1 302 Found", {"Location: /files/Arvendel.zip", "Content-Length: 0"}, "")});
+    server_.Enqueue(Counted({Changed1(), "\"v1\""}));
+
+    ASSERT_EQ(Run().end, DeltaEnd::Installed);
+
+    const std::vector<std::string> requests = server_.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_THAT(requests[0], testing::StartsWith("GET /download.php?id=1 HTTP/"));
+    EXPECT_THAT(requests[0], testing::HasSubstr("\r\nRange: bytes=-"));
+    for (std::size_t index = 1; index < requests.size(); ++index) {
+        EXPECT_THAT(requests[index], testing::StartsWith("GET /files/Arvendel.zip HTTP/"));
+    }
+}
+
+TEST_F(DeltaOverHttpTest, AServerThatCannotServeADeltaLeadsToTheWholeDownload) {
+    struct Case {
+        std::string name;
+        testsupport::RangedBody body;
+        DeltaEnd end;
+        std::size_t requests;
+    };
+    const std::string package = Changed1();
+    const std::vector<Case> cases{
+        // Its 200 is the whole download, and the package file holds it.
+        {"NoRanges", {package, "\"v1\"", false}, DeltaEnd::Downloaded, 1},
+        // Without a validator a changed package could not be told.
+        {"NoValidator", {package, ""}, DeltaEnd::WholeDownload, 1},
+        {"WeakValidator", {package, "W/\"v1\""}, DeltaEnd::WholeDownload, 1},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        Install(Release1());
+        std::filesystem::remove(packagePath());
+        testsupport::HttpTestServer server;
+        environment_.packageUrl = server.Url("/download.php?id=1");
+        server.Enqueue(testsupport::RangedReply(testCase.body));
+
+        const DeltaOutcome outcome = Run();
+
+        EXPECT_EQ(outcome.end, testCase.end) << outcome.note;
+        EXPECT_EQ(server.Requests().size(), testCase.requests);
+        EXPECT_EQ(std::filesystem::exists(packagePath()), testCase.end == DeltaEnd::Downloaded);
+        if (testCase.end == DeltaEnd::Downloaded) {
+            EXPECT_EQ(ReadBytes(packagePath()), package);
+        }
+        EXPECT_EQ(ReadBytes(program() / "Arvendel.release"), "1.0.0.0\n");
+    }
+}
+
+TEST_F(DeltaOverHttpTest, APackageReplacedOnTheServerMidwayIsNeverStitchedTogether) {
+    Install(Release1());
+    const std::string first = Changed1();
+    Files other = Release1();
+    other["bin/file1.dat"] = Noise(40000, 555);
+    // The end from the first package; after that the server has another.
+    server_.Enqueue(testsupport::RangedReply({first, "\"v1\""}));
+    server_.Enqueue(testsupport::RangedReply({BuildPackage(other, {{1, 0, 0, 2}}), "\"v2\""}));
+
+    const DeltaOutcome outcome = Run();
+
+    EXPECT_EQ(outcome.end, DeltaEnd::WholeDownload) << outcome.note;
+    const std::vector<std::string> requests = server_.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_THAT(requests[1], testing::HasSubstr("\r\nIf-Range: \"v1\"\r\n"));
+    EXPECT_EQ(ReadBytes(program() / "Arvendel.release"), "1.0.0.0\n");
+    EXPECT_EQ(ReadBytes(program() / "bin" / "file1.dat"), Noise(40000, 1));
 }
 
 }  // namespace
