@@ -296,7 +296,7 @@ DeltaOutcome DeltaRun::Run() {
 
         EntryList list;
         try {
-            list = listReader_.CheckList(*archive, *listIndex, environment_.packageKey);
+            list = listReader_.CheckList(bytes, *archive, *listIndex, environment_.packageKey);
         } catch (const PackageError& error) {
             Refuse(window::FailureCause::WrongKey, error.what());
         }

@@ -49,11 +49,12 @@ class EntryListReader {
     // The index of the list's entry in the central directory; nullopt when
     // the package has none.
     virtual std::optional<std::size_t> FindList(const ZipArchive& archive) = 0;
-    // The list held by entry `index`, whose bytes the archive can read, with
-    // its signature checked against `packageKey`. PackageError when it is no
-    // list or its signature fails.
-    virtual EntryList CheckList(ZipArchive& archive, std::size_t index,
-                                       std::string_view packageKey) = 0;
+    // The list held by entry `index` of `archive`, read from `package`
+    // (which holds at least that entry's span), with its signature checked
+    // against `packageKey`. PackageError when it is no list or its signature
+    // fails.
+    virtual EntryList CheckList(ByteSource& package, ZipArchive& archive, std::size_t index,
+                                std::string_view packageKey) = 0;
 };
 
 // What a request for bytes of the package brought.

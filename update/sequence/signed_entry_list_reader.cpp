@@ -9,7 +9,8 @@ std::optional<std::size_t> SignedEntryListReader::FindList(const ZipArchive&) {
     return std::nullopt;
 }
 
-EntryList SignedEntryListReader::CheckList(ZipArchive&, std::size_t, std::string_view) {
+EntryList SignedEntryListReader::CheckList(ByteSource&, ZipArchive&, std::size_t,
+                                           std::string_view) {
     throw PackageError("no entry list reader");
 }
 

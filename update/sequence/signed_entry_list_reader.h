@@ -8,7 +8,7 @@ namespace arvendel::sequence {
 class SignedEntryListReader : public EntryListReader {
   public:
     std::optional<std::size_t> FindList(const ZipArchive& archive) override;
-    EntryList CheckList(ZipArchive& archive, std::size_t index,
+    EntryList CheckList(ByteSource& package, ZipArchive& archive, std::size_t index,
                         std::string_view packageKey) override;
 };
 
