@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "entry_name_encoding.h"
@@ -67,9 +68,29 @@ std::optional<std::pair<std::uint64_t, Sha256Digest>> FileDigest(const std::stri
     return std::make_pair(size, digest.Finish());
 }
 
+// A failure to write, which says nothing of the package: the file layer's
+// texts name the target first.
+bool IsWriteFailure(const PackageError& error) {
+    return (error.Kind() != FailureKind::Other && error.Kind() != FailureKind::DamagedPackage) ||
+           std::string_view(error.what()).rfind("cannot ", 0) == 0;
+}
+
 bool Matches(const std::optional<std::pair<std::uint64_t, Sha256Digest>>& found,
              const ListedEntry& entry) {
     return found && found->first == entry.size && found->second == entry.digest;
+}
+
+window::FailureCause CauseOfKind(FailureKind kind) {
+    switch (kind) {
+        case FailureKind::DamagedPackage: return window::FailureCause::DamagedPackage;
+        case FailureKind::FileInUse: return window::FailureCause::FileInUse;
+        case FailureKind::AccessDenied: return window::FailureCause::AccessDenied;
+        case FailureKind::DiskFull: return window::FailureCause::DiskFull;
+        case FailureKind::WrongKind: return window::FailureCause::WriteFailed;
+        case FailureKind::NoBackup: return window::FailureCause::NoBackup;
+        case FailureKind::Other: return window::FailureCause::Other;
+    }
+    return window::FailureCause::Other;
 }
 
 // One run of the delta update.
@@ -104,8 +125,6 @@ class DeltaRun {
     EntryListReader& listReader_;
     const std::string keptFolder_;
     DeltaOutcome outcome_;
-    // Set when a later answer brought the whole package.
-    bool wholePackage_ = false;
 };
 
 struct WholePackageArrived {};
@@ -143,7 +162,7 @@ void DeltaRun::CheckAndKeep(ZipArchive& archive, std::size_t index, const Listed
             }
         }
     } catch (const PackageError& error) {
-        if (error.Kind() != FailureKind::Other && error.Kind() != FailureKind::DamagedPackage) {
+        if (IsWriteFailure(error)) {
             throw;
         }
         Refuse(window::FailureCause::DamagedPackage, error.what(), listed.name);
@@ -199,10 +218,15 @@ void DeltaRun::Install(const EntryList& list, const std::vector<std::size_t>& ch
                     }
                 }
             } catch (const PackageError& error) {
-                if (error.Kind() == FailureKind::Other || error.Kind() == FailureKind::DamagedPackage) {
+                if (!IsWriteFailure(error)) {
                     Refuse(window::FailureCause::DamagedPackage, error.what(), entry.name);
                 }
-                throw;
+                window::FailureReason reason;
+                reason.cause = error.Kind() == FailureKind::Other ? window::FailureCause::WriteFailed
+                                                                  : CauseOfKind(error.Kind());
+                reason.detail = error.what();
+                reason.file = entry.name;
+                throw Refused{std::move(reason)};
             }
             if (progressBar != nullptr) {
                 progressBar->Advance(++done);
@@ -220,19 +244,6 @@ void DeltaRun::Install(const EntryList& list, const std::vector<std::size_t>& ch
     }
     CommitStaged(job_.programFolder, plan);
     RemoveTree(keptFolder_);
-}
-
-window::FailureCause CauseOfKind(FailureKind kind) {
-    switch (kind) {
-        case FailureKind::DamagedPackage: return window::FailureCause::DamagedPackage;
-        case FailureKind::FileInUse: return window::FailureCause::FileInUse;
-        case FailureKind::AccessDenied: return window::FailureCause::AccessDenied;
-        case FailureKind::DiskFull: return window::FailureCause::DiskFull;
-        case FailureKind::WrongKind: return window::FailureCause::WriteFailed;
-        case FailureKind::NoBackup: return window::FailureCause::NoBackup;
-        case FailureKind::Other: return window::FailureCause::Other;
-    }
-    return window::FailureCause::Other;
 }
 
 DeltaOutcome DeltaRun::Run() {
@@ -444,6 +455,10 @@ std::vector<std::size_t> ChangedEntries(const std::string& programFolder,
         }
     }
     return changed;
+}
+
+void DiscardFetchedEntries(const std::string& temporaryFolder) {
+    RemoveTree(temporaryFolder + kFetchedEntriesName);
 }
 
 DeltaOutcome RunDeltaUpdate(UpdateJob* job, const UpdateEnvironment& environment,

@@ -133,6 +133,10 @@ struct DeltaOutcome {
 std::vector<std::size_t> ChangedEntries(const std::string& programFolder,
                                         const EntryList& list);
 
+// Removes the entries that a delta cut off earlier kept: once the whole
+// package is installed they are of no use.
+void DiscardFetchedEntries(const std::string& temporaryFolder);
+
 // The delta update of job->programFolder. Shows the steps, the failure and
 // the progress of the bytes fetched out of those needed.
 DeltaOutcome RunDeltaUpdate(UpdateJob* job, const UpdateEnvironment& environment,

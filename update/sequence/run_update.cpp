@@ -122,6 +122,7 @@ unsigned RunUpdate(UpdateJob* job, const UpdateEnvironment& environment) {
         ShowFailure(job, environment, reason);
         return 0;
     }
+    DiscardFetchedEntries(environment.temporaryFolder);
     return Succeeded(job, environment,
                      status >= 400 ? "installed the package left by an earlier run; the update succeeded"
                                    : "installed; the update succeeded");

@@ -396,9 +396,15 @@ TEST_F(DeltaUpdateTest, TamperedListOrEntryIsRefusedWithNothingChanged) {
         window::FailureCause cause;
         std::size_t requests;
     };
+    Files unlisted = changed;
+    unlisted.erase("bin/file3.dat");
     const std::vector<Case> cases{
         {"List", BuildPackage(changed, {{1, 0, 0, 1}}, true, tamperedList),
          window::FailureCause::WrongKey, 2},
+        // The archive holds an entry that the signed list does not name.
+        {"UnlistedEntry",
+         BuildPackage(changed, {{1, 0, 0, 1}}, true, ListText({{1, 0, 0, 1}}, unlisted)),
+         window::FailureCause::DamagedPackage, 2},
         // The entry's bytes and its CRC-32 agree; only the digest tells.
         {"Entry",
          BuildPackage(changed, {{1, 0, 0, 1}}, true, {}, {{"bin/file1.dat", Noise(30000, 666)}}),
