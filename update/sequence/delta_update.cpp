@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "checked_package.h"
 #include "entry_name_encoding.h"
 #include "entry_path.h"
 #include "fetched_bytes.h"
@@ -316,19 +317,17 @@ DeltaOutcome DeltaRun::Run() {
         // are compared.
         RecoverInterruptedCommit(job_.programFolder);
         const ReleaseRecord record = ReadFullReleaseRecord(job_.programFolder);
-        if (record.installed && list.release < *record.installed) {
+        try {
+            CheckRelease(list.release, ReleaseRules{record.installed, record.declined});
+        } catch (const ReleaseRefused& refused) {
             window::FailureReason reason;
-            reason.cause = window::FailureCause::OlderRelease;
-            reason.release = FormatRelease(list.release);
-            reason.installed = FormatRelease(*record.installed);
-            reason.detail = "the package holds release " + reason.release +
-                            ", older than the installed " + reason.installed;
+            reason.cause = refused.Refusal() == ReleaseRefusal::Older
+                               ? window::FailureCause::OlderRelease
+                               : window::FailureCause::Other;
+            reason.release = FormatRelease(refused.Release());
+            reason.installed = FormatRelease(refused.Rule());
+            reason.detail = refused.what();
             throw Refused{std::move(reason)};
-        }
-        if (record.declined && list.release == *record.declined) {
-            Refuse(window::FailureCause::Other, "the package holds release " +
-                                                    FormatRelease(list.release) +
-                                                    ", which the user stepped back from");
         }
 
         // Every entry of the archive but the list itself must be listed, and
