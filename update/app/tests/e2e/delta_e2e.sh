@@ -115,10 +115,13 @@ for listening in $port $tlsPort; do
   waitFor 10 "python3 -c 'import socket; socket.create_connection((\"127.0.0.1\", $listening), 1)' 2>/dev/null" ||
     { echo "nginx did not start: $(cat "$work/nginx/error.log")" >&2; exit 1; }
 done
-export SSL_CERT_FILE="$work/tls/ca.pem"
-unset SSL_CERT_DIR
 if [ -n "$runner" ]; then
+  # The Windows program has its own trust; the Linux variables stay out.
+  unset SSL_CERT_FILE SSL_CERT_DIR
   $runner "$trust" add "$(native "$work/tls/ca.der")" >/dev/null && trusted=1
+else
+  export SSL_CERT_FILE="$work/tls/ca.pem"
+  unset SSL_CERT_DIR
 fi
 
 done_text="Installation complete. Please close this window to restart Arvendel."
