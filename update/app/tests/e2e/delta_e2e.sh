@@ -150,6 +150,8 @@ deltaCase() {
   pids+=($updatePid)
   waitFor 60 'grep -qxF "$done_text" "$dir/status.log" 2>/dev/null' ||
     fail "no completion text: $(cat "$dir/status.log" 2>/dev/null) $(tr -d '\r' < "$tmp/Arvendel-Update.log" 2>/dev/null)"
+  # A message box of a failure first, then the window.
+  pressKey '^Update$' Return 2>/dev/null || true
   pressKey '^Arvendel Update$' Escape || fail "no window to close"
   waitFor 30 '[ -s "$dir/exit-status" ]' || fail "Update did not end"
   check '[ "$(cat "$dir/exit-status" 2>/dev/null)" = 0 ]' "exit status $(cat "$dir/exit-status" 2>/dev/null)"
