@@ -233,6 +233,9 @@ void DeltaRun::Install(const EntryList& list, const std::vector<std::size_t>& ch
                 progressBar->Advance(++done);
             }
         }
+        // An Update from before the lists installed a package's list as a
+        // file; it goes with this commit.
+        staging.StageRemoval(std::string(kEntryListName));
         ReleaseRecord written{list.release, std::nullopt};
         if (record.declined && list.release < *record.declined) {
             written.declined = record.declined;
@@ -310,7 +313,11 @@ DeltaOutcome DeltaRun::Run() {
         try {
             list = listReader_.CheckList(bytes, *archive, *listIndex, environment_.packageKey);
         } catch (const PackageError& error) {
-            Refuse(window::FailureCause::WrongKey, error.what());
+            // A list that is not in its form is damaged; one whose signature
+            // fails was not signed with the key.
+            Refuse(error.Kind() == FailureKind::DamagedPackage ? window::FailureCause::DamagedPackage
+                                                                : window::FailureCause::WrongKey,
+                   error.what());
         }
 
         // What an interrupted run left is mended before the installed files
@@ -352,6 +359,12 @@ DeltaOutcome DeltaRun::Run() {
                                std::string(name) + ", which the installation keeps for itself",
                            entry.name);
                 }
+            }
+            if (EntryClaimsName(asEntry, kEntryListName)) {
+                Refuse(window::FailureCause::DamagedPackage,
+                       "damaged package: the entry \"" + entry.name +
+                           "\" takes the name of the entry list, " + std::string(kEntryListName),
+                       entry.name);
             }
             if (!entry.folder && archiveIndex.find(entry.name) == archiveIndex.end()) {
                 Refuse(window::FailureCause::DamagedPackage,

@@ -14,33 +14,16 @@
 #include <vector>
 
 #include "download_package.h"
+#include "entry_list.h"
 #include "file_layer.h"
 #include "range_plan.h"
 #include "release_number.h"
 #include "run_update.h"
-#include "sha256_digest.h"
+#include "sha256.h"
 #include "update_job.h"
 #include "zip_reader.h"
 
 namespace arvendel::sequence {
-
-// One entry as the signed list names it: everything the installation applies.
-struct ListedEntry {
-    std::string name;  // the stored bytes
-    bool utf8Name = false;
-    bool folder = false;
-    std::uint32_t size = 0;
-    Sha256Digest digest{};
-    std::uint16_t dosDate = 0;
-    std::uint16_t dosTime = 0;
-    std::uint8_t hostSystem = kHostMsDos;
-    std::uint32_t externalAttributes = 0;
-};
-
-struct EntryList {
-    ReleaseNumber release;
-    std::vector<ListedEntry> entries;
-};
 
 // Finding and checking the signed entry list of a package.
 class EntryListReader {

@@ -11,7 +11,7 @@
 
 #include "file_layer.h"
 #include "folder_commit.h"
-#include "sha256_digest.h"
+#include "sha256.h"
 #include "zip_reader.h"
 
 namespace arvendel::sequence {

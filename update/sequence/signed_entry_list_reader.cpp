@@ -1,17 +1,28 @@
 #include "signed_entry_list_reader.h"
 
-#include "package_error.h"
+#include <vector>
+
+#include "entry_list.h"
 
 namespace arvendel::sequence {
 
-// Placeholder until the list's reader is in: no package has a list yet.
-std::optional<std::size_t> SignedEntryListReader::FindList(const ZipArchive&) {
-    return std::nullopt;
+std::optional<std::size_t> SignedEntryListReader::FindList(const ZipArchive& archive) {
+    std::vector<ZipEntry> directory;
+    directory.reserve(archive.EntryCount());
+    for (std::size_t index = 0; index < archive.EntryCount(); ++index) {
+        directory.push_back(archive.Entry(index));
+    }
+    const ZipEntry* listEntry = FindEntryListEntry(directory);
+    if (listEntry == nullptr) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(listEntry - directory.data());
 }
 
-EntryList SignedEntryListReader::CheckList(ByteSource&, ZipArchive&, std::size_t,
-                                           std::string_view) {
-    throw PackageError("no entry list reader");
+EntryList SignedEntryListReader::CheckList(ByteSource& package, ZipArchive& archive,
+                                           std::size_t index, std::string_view packageKey) {
+    const ZipEntry& listEntry = archive.Entry(index);
+    return CheckEntryListEntry(listEntry, ReadEntryListEntry(package, listEntry), packageKey);
 }
 
 }  // namespace arvendel::sequence

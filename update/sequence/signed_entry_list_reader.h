@@ -1,4 +1,5 @@
-// The entry list of a package as the publisher's tool writes and signs it.
+// The entry list of a package as the publisher's tool writes and signs it
+// (entry_list.h), for the delta update.
 #pragma once
 
 #include "delta_update.h"
