@@ -82,7 +82,12 @@ int Hash(const std::string& packagePath, const std::string& key, const std::stri
         std::fprintf(stderr, "the package has no entry list\n");
         return 1;
     }
-    const sequence::EntryList list = reader.CheckList(*package, archive, *index, key);
+    const std::optional<sequence::EntryList> read = reader.CheckList(*package, archive, *index, key);
+    if (!read) {
+        std::fprintf(stderr, "the package's entry list is of a later form\n");
+        return 1;
+    }
+    const sequence::EntryList& list = *read;
     const auto start = std::chrono::steady_clock::now();
     const std::vector<std::size_t> changed = sequence::ChangedEntries(WithSeparator(program), list);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;

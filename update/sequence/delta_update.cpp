@@ -309,9 +309,9 @@ DeltaOutcome DeltaRun::Run() {
             throw NoDelta{std::string("the package's end cannot be read: ") + error.what()};
         }
 
-        EntryList list;
+        std::optional<EntryList> read;
         try {
-            list = listReader_.CheckList(bytes, *archive, *listIndex, environment_.packageKey);
+            read = listReader_.CheckList(bytes, *archive, *listIndex, environment_.packageKey);
         } catch (const PackageError& error) {
             // A list that is not in its form is damaged; one whose signature
             // fails was not signed with the key.
@@ -319,6 +319,10 @@ DeltaOutcome DeltaRun::Run() {
                                                                 : window::FailureCause::WrongKey,
                    error.what());
         }
+        if (!read) {
+            throw NoDelta{"the package's entry list is of a later form"};
+        }
+        const EntryList& list = *read;
 
         // What an interrupted run left is mended before the installed files
         // are compared.

@@ -21,6 +21,7 @@
 #include "run_update.h"
 #include "sha256.h"
 #include "update_job.h"
+#include "zip_end_record.h"
 #include "zip_reader.h"
 
 namespace arvendel::sequence {
@@ -34,9 +35,10 @@ class EntryListReader {
     virtual std::optional<std::size_t> FindList(const ZipArchive& archive) = 0;
     // The list held by entry `index` of `archive`, read from `package`
     // (which holds at least that entry's span), with its signature checked
-    // against `packageKey`. PackageError when it is no list or its signature
+    // against `packageKey`; nullopt for a list of a later form, which this
+    // Update does not read. PackageError when it is no list or its signature
     // fails.
-    virtual EntryList CheckList(ByteSource& package, ZipArchive& archive, std::size_t index,
+    virtual std::optional<EntryList> CheckList(ByteSource& package, ZipArchive& archive, std::size_t index,
                                 std::string_view packageKey) = 0;
 };
 
@@ -81,7 +83,7 @@ class PackageFetcher {
 
 // The end of the package asked for first: the largest end record with its
 // comment, and with it, for most packages, the central directory.
-inline constexpr std::uint64_t kEndFetchSize = 64 * 1024 + 22;
+inline constexpr std::uint64_t kEndFetchSize = kEndRecordSize + 0xFFFF;
 
 // The folder in the temporary folder that keeps fetched, checked entries
 // across runs, each named by its SHA-256 in hex.

@@ -9,8 +9,8 @@ namespace arvendel::sequence {
 class SignedEntryListReader : public EntryListReader {
   public:
     std::optional<std::size_t> FindList(const ZipArchive& archive) override;
-    EntryList CheckList(ByteSource& package, ZipArchive& archive, std::size_t index,
-                        std::string_view packageKey) override;
+    std::optional<EntryList> CheckList(ByteSource& package, ZipArchive& archive,
+                                       std::size_t index, std::string_view packageKey) override;
 };
 
 }  // namespace arvendel::sequence

@@ -73,8 +73,8 @@ class TestListReader : public EntryListReader {
         }
         return std::nullopt;
     }
-    EntryList CheckList(ByteSource&, ZipArchive& archive, std::size_t index,
-                        std::string_view /*packageKey*/) override {
+    std::optional<EntryList> CheckList(ByteSource&, ZipArchive& archive, std::size_t index,
+                                       std::string_view /*packageKey*/) override {
         std::string text(archive.Entry(index).uncompressedSize + 1, '\0');
         text.resize(archive.OpenEntryData(index)->ReadBlock(text.data(), text.size()));
         const std::size_t check = text.rfind("check ");
