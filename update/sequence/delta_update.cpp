@@ -313,11 +313,8 @@ DeltaOutcome DeltaRun::Run() {
         try {
             read = listReader_.CheckList(bytes, *archive, *listIndex, environment_.packageKey);
         } catch (const PackageError& error) {
-            // A list that is not in its form is damaged; one whose signature
-            // fails was not signed with the key.
-            Refuse(error.Kind() == FailureKind::DamagedPackage ? window::FailureCause::DamagedPackage
-                                                                : window::FailureCause::WrongKey,
-                   error.what());
+            // Whatever is wrong with it, the key holder did not sign this list.
+            Refuse(window::FailureCause::WrongKey, error.what());
         }
         if (!read) {
             throw NoDelta{"the package's entry list is of a later form"};

@@ -18,6 +18,7 @@
 #include "http_package_fetcher.h"
 #include "http_test_server.h"
 #include "ranged_body.h"
+#include "run_update.h"
 #include "package_error.h"
 #include "test_packages.h"
 #include "window_recorder.h"
@@ -634,6 +635,84 @@ TEST_F(DeltaOverHttpTest, APackageReplacedOnTheServerMidwayIsNeverStitchedTogeth
     EXPECT_THAT(requests[1], testing::HasSubstr("\r\nIf-Range: \"v1\"\r\n"));
     EXPECT_EQ(ReadBytes(program() / "Arvendel.release"), "1.0.0.0\n");
     EXPECT_EQ(ReadBytes(program() / "bin" / "file1.dat"), Noise(40000, 1));
+}
+
+// The whole worker with packages signed as the signing tool signs them, their
+// entry list included: what the folder, the record and the wire show.
+struct WorkerCase {
+    std::string name;
+    std::string package;
+    bool servesRanges;
+    unsigned result;
+    std::size_t requests;
+    // The failure shown; empty after a success.
+    std::string failure;
+    bool installed;
+};
+
+std::string Archive(const Files& files) {
+    testsupport::ZipTestWriter writer;
+    for (const auto& [name, data] : files) {
+        if (name.ends_with('/')) {
+            writer.AddDirectory(name);
+        } else {
+            writer.AddFile(name, data, testsupport::ZipMethod::Stored);
+        }
+    }
+    return writer.Build();
+}
+
+TEST_F(DeltaOverHttpTest, TheWorkerTakesTheDeltaOfASignedListAndRefusesEveryTamperedOne) {
+    Files changed = Release1();
+    changed["bin/file1.dat"] = Noise(40000, 100);
+    const ReleaseNumber newer{{1, 0, 0, 1}};
+    const std::string good = SignedWithList(Archive(changed), PublisherSecretKey(), newer);
+    // A digit of the list's signature, which lies just before the central
+    // directory, changed.
+    std::string tamperedList = good;
+    {
+        MemorySource source(good);
+        const std::size_t at = tamperedList.rfind("signature ed25519 ",
+                                                  FindEndRecord(source).centralDirectoryOffset);
+        tamperedList[at + 20] = tamperedList[at + 20] == '0' ? '1' : '0';
+    }
+    const std::vector<WorkerCase> cases{
+        {"OneChanged", good, true, 1, 2, "", true},
+        {"NoRanges", good, false, 1, 1, "", true},
+        {"TamperedList", tamperedList, true, 0, 1, "status.failure wrong-key", false},
+        {"LowerRelease", SignedWithList(Archive(changed), PublisherSecretKey(), {{0, 9, 0, 0}}),
+         true, 0, 1, "status.failure older-release 0.9.0.0 1.0.0.0", false},
+    };
+    for (const WorkerCase& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        Install(Release1());
+        std::filesystem::remove_all(temporary());
+        std::filesystem::create_directories(temporary());
+        recorder_.Clear();
+        testsupport::HttpTestServer server;
+        environment_.packageUrl = server.Url("/download.php?id=1");
+        bytesOnTheWire_ = 0;
+        server.Enqueue(Counted({testCase.package, "\"v1\"", testCase.servesRanges}));
+
+        EXPECT_EQ(RunUpdate(&job_, environment_), testCase.result);
+
+        EXPECT_EQ(server.Requests().size(), testCase.requests);
+        Files after = testCase.installed ? changed : Release1();
+        after["Arvendel.release"] = testCase.installed ? "1.0.0.1\n" : "1.0.0.0\n";
+        EXPECT_EQ(ProgramFiles(program()), after);
+        const auto operations = recorder_.Operations();
+        if (testCase.failure.empty()) {
+            EXPECT_THAT(operations, testing::Contains("text install-done"));
+        } else {
+            ASSERT_FALSE(operations.empty());
+            EXPECT_EQ(operations.back(), testCase.failure);
+        }
+        if (testCase.servesRanges && testCase.installed) {
+            // The end of the package and the changed entry.
+            EXPECT_LT(bytesOnTheWire_.load(),
+                      kEndFetchSize + SpanOf(testCase.package, "bin/file1.dat").Length() + 1000);
+        }
+    }
 }
 
 }  // namespace
