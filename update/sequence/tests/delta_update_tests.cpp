@@ -715,5 +715,34 @@ TEST_F(DeltaOverHttpTest, TheWorkerTakesTheDeltaOfASignedListAndRefusesEveryTamp
     }
 }
 
+// A whole download cut off at one start goes on at the next: the request for
+// the rest takes the place of the delta's, and the package is installed whole.
+TEST_F(DeltaOverHttpTest, ACutOffWholeDownloadGoesOnRatherThanADelta) {
+    Install(Release1());
+    Files changed = Release1();
+    changed["bin/file1.dat"] = Noise(40000, 100);
+    const std::string package =
+        SignedWithList(Archive(changed), PublisherSecretKey(), {{1, 0, 0, 1}});
+    testsupport::RangedBody served{package, "\"v1\""};
+    served.servesRanges = false;
+    served.cutAfter = 100000;
+    server_.Enqueue(testsupport::RangedReply(served));
+    EXPECT_EQ(RunUpdate(&job_, environment_), 0u);
+    EXPECT_EQ(server_.Requests().size(), 1u);
+    served.servesRanges = true;
+    served.cutAfter.reset();
+    server_.Enqueue(testsupport::RangedReply(served));
+
+    EXPECT_EQ(RunUpdate(&job_, environment_), 1u);
+
+    const std::vector<std::string> requests = server_.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_THAT(requests[1], testing::HasSubstr("\r\nRange: bytes=100000-\r\n"));
+    EXPECT_THAT(requests[1], testing::Not(testing::HasSubstr("bytes=-")));
+    Files after = changed;
+    after["Arvendel.release"] = "1.0.0.1\n";
+    EXPECT_EQ(ProgramFiles(program()), after);
+}
+
 }  // namespace
 }  // namespace arvendel::sequence::tests
