@@ -142,8 +142,13 @@ deltaCase() {
   : > "$work/logs/access.log"
   kill -USR1 "$nginxPid"
   sleep 0.3
-  (cd "$dir" && status=0 && ARVENDEL_TEST_PACKAGE_URL="$url" ARVENDEL_TEST_PACKAGE_KEY="$publisherKey" \
-     ARVENDEL_TEST_STATUS_LOG="$(native "$dir/status.log")" TMPDIR="$dir/tmp" \
+  # TMPDIR is the Linux program's temporary folder. The Windows program has
+  # Wine's own, and a TMPDIR of the case's makes Wine's certificate check
+  # fail its revocation step (WinInet error 12057), so it stays out there.
+  local tmpdir=("TMPDIR=$dir/tmp")
+  [ -n "$runner" ] && tmpdir=()
+  (cd "$dir" && status=0 && env ARVENDEL_TEST_PACKAGE_URL="$url" ARVENDEL_TEST_PACKAGE_KEY="$publisherKey" \
+     ARVENDEL_TEST_STATUS_LOG="$(native "$dir/status.log")" "${tmpdir[@]}" \
      $runner "$dir/program/$exe" >"$dir/update.log" 2>&1 || status=$?
    echo "$status" > "$dir/exit-status") &
   local updatePid=$!
@@ -176,13 +181,7 @@ deltaCase() {
 }
 
 deltaCase http "http://127.0.0.1:$port/download.php?id=1"
-# Under Wine the https case stays out for now: in this script's session
-# WinInet refuses nginx's certificate with error 12057 (revocation), though
-# the same program, site and authority pass when run by hand; https ranges
-# under Wine are proven by the transfer tests against the loopback TLS server.
-if [ -z "$runner" ]; then
-  deltaCase https "https://localhost:$tlsPort/download.php?id=1"
-fi
+deltaCase https "https://localhost:$tlsPort/download.php?id=1"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)" >&2
