@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_window_ports.h"
 #include "delta_update.h"
 #include "download_package.h"
 #include "download_url.h"
@@ -28,35 +29,6 @@
 namespace {
 
 using namespace arvendel;
-
-class NullProgress : public window::Progress {
-  public:
-    void ShowAtZero() override {}
-    void SetTotal(std::uint32_t) override {}
-    void Advance(std::uint32_t) override {}
-    void Hide() override {}
-};
-
-class NullTransferStatus : public window::TransferStatus {
-  public:
-    void ShowName(std::string_view) override {}
-    void ShowAmount(std::uint32_t, std::uint32_t) override {}
-    void ShowPercent(std::uint64_t) override {}
-    void ShowRate(double) override {}
-    void Clear() override {}
-    void Hide() override {}
-    void ShowFailure(const window::FailureReason& reason) override {
-        std::fprintf(stderr, "failure: %s\n", reason.detail.c_str());
-    }
-};
-
-class StderrMessageBoxes : public window::MessageBoxes {
-  public:
-    void ShowNetworkFailure(std::string_view text) override {
-        std::fprintf(stderr, "message: %.*s\n", static_cast<int>(text.size()), text.data());
-    }
-    void ShowOutOfMemory() override { ShowNetworkFailure("out of memory"); }
-};
 
 class StdoutLog : public sequence::LogFile {
   public:
@@ -82,7 +54,8 @@ int Hash(const std::string& packagePath, const std::string& key, const std::stri
         std::fprintf(stderr, "the package has no entry list\n");
         return 1;
     }
-    const std::optional<sequence::EntryList> read = reader.CheckList(*package, archive, *index, key);
+    const std::optional<sequence::EntryList> read =
+        reader.CheckList(*package, archive, *index, key);
     if (!read) {
         std::fprintf(stderr, "the package's entry list is of a later form\n");
         return 1;
@@ -115,9 +88,9 @@ int main(int argc, char** argv) {
                      argv[0], argv[0]);
         return 2;
     }
-    NullProgress progressBar;
-    NullTransferStatus statusBar;
-    StderrMessageBoxes messageBoxes;
+    bench::BenchProgress progressBar;
+    bench::BenchTransferStatus statusBar;
+    bench::BenchMessageBoxes messageBoxes;
     const transfer::TransferPorts ports = transfer::PlatformTransferPorts(&messageBoxes);
     sequence::UpdateLog log(std::make_unique<StdoutLog>());
     sequence::UpdateJob job;

@@ -8,30 +8,13 @@
 #include <cstdio>
 #include <string_view>
 
+#include "bench_window_ports.h"
 #include "download_package.h"
 #include "download_url.h"
 
 namespace {
 
 using namespace arvendel;
-
-class NullProgress : public window::Progress {
-  public:
-    void ShowAtZero() override {}
-    void SetTotal(std::uint32_t) override {}
-    void Advance(std::uint32_t) override {}
-    void Hide() override {}
-};
-
-class NullTransferStatus : public window::TransferStatus {
-  public:
-    void ShowName(std::string_view) override {}
-    void ShowAmount(std::uint32_t, std::uint32_t) override {}
-    void ShowPercent(std::uint64_t) override {}
-    void ShowRate(double) override {}
-    void Clear() override {}
-    void Hide() override {}
-};
 
 }  // namespace
 
@@ -40,8 +23,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s URL TEMPORARY_FOLDER\n", argv[0]);
         return 2;
     }
-    NullProgress progressBar;
-    NullTransferStatus statusBar;
+    bench::BenchProgress progressBar;
+    bench::BenchTransferStatus statusBar;
     const transfer::TransferPorts ports = transfer::PlatformTransferPorts(nullptr);
     sequence::UpdateEnvironment environment;
     environment.transferPorts = &ports;

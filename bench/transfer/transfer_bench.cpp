@@ -8,40 +8,13 @@
 #include <cstdio>
 #include <string_view>
 
+#include "bench_window_ports.h"
 #include "download_url.h"
 #include "peak_memory.h"
 
 namespace {
 
 using namespace arvendel;
-
-class NullProgress : public window::Progress {
-  public:
-    void ShowAtZero() override {}
-    void SetTotal(std::uint32_t) override {}
-    void Advance(std::uint32_t) override {}
-    void Hide() override {}
-};
-
-class NullTransferStatus : public window::TransferStatus {
-  public:
-    void ShowName(std::string_view) override {}
-    void ShowAmount(std::uint32_t, std::uint32_t) override {}
-    void ShowPercent(std::uint64_t) override {}
-    void ShowRate(double) override {}
-    void Clear() override {}
-    void Hide() override {}
-};
-
-class StderrMessageBoxes : public window::MessageBoxes {
-  public:
-    void ShowNetworkFailure(std::string_view text) override {
-        std::fprintf(stderr, "message: %.*s\n", static_cast<int>(text.size()), text.data());
-        shown = true;
-    }
-    void ShowOutOfMemory() override { ShowNetworkFailure("out of memory"); }
-    bool shown = false;
-};
 
 }  // namespace
 
@@ -50,9 +23,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s URL TARGET\n", argv[0]);
         return 2;
     }
-    NullProgress progressBar;
-    NullTransferStatus statusBar;
-    StderrMessageBoxes messageBoxes;
+    bench::BenchProgress progressBar;
+    bench::BenchTransferStatus statusBar;
+    bench::BenchMessageBoxes messageBoxes;
     const transfer::TransferPorts ports = transfer::PlatformTransferPorts(&messageBoxes);
 
     transfer::DownloadRequest request;
