@@ -84,12 +84,15 @@ void UndoAll(const std::string& programFolder, const CommitPlan& plan, std::size
     }
 }
 
-// Writes the journal beside its place and renames it over, flushed: it is
-// either the whole old one or the whole new one.
+// Writes the journal in the staging area and renames it over its place,
+// flushed: it is either the whole old one or the whole new one. A run killed
+// while writing it leaves the unfinished file in the staging area, which the
+// next start removes, and nothing in the program folder.
 void WriteJournal(const std::string& programFolder, const CommitPlan& plan, bool complete) {
     const std::string path = ReservedPath(programFolder, kJournalName);
     const std::string text = FormatPlan(plan, complete);
-    const std::unique_ptr<NewFile> journal = NewFile::CreateBeside(path);
+    const std::unique_ptr<NewFile> journal =
+        NewFile::CreateBeside(StagingPath(programFolder, kJournalName));
     journal->Write(text.data(), text.size());
     journal->MoveOver(path);
     FlushFolder(programFolder);

@@ -223,6 +223,31 @@ struct KillPoint {
     std::function<bool(const std::filesystem::path&, std::chrono::milliseconds)> reached;
 };
 
+// The paths in which `after` differs from `expected`, a few of them.
+std::string Differences(const FolderState& expected, const FolderState& after) {
+    std::string text;
+    std::size_t shown = 0;
+    const auto note = [&](const std::string& path, const char* how) {
+        if (++shown <= 5) {
+            text += (text.empty() ? "" : ", ") + path + " " + how;
+        }
+    };
+    for (const auto& [path, contents] : expected) {
+        const auto found = after.find(path);
+        if (found == after.end()) {
+            note(path, "missing");
+        } else if (found->second != contents) {
+            note(path, "differs");
+        }
+    }
+    for (const auto& [path, contents] : after) {
+        if (expected.count(path) == 0) {
+            note(path, "extra");
+        }
+    }
+    return text + (shown > 5 ? " and " + std::to_string(shown - 5) + " more" : "");
+}
+
 std::vector<KillPoint> KillPoints() {
     std::vector<KillPoint> points;
     const auto staging = [](const std::filesystem::path& program) {
@@ -292,7 +317,9 @@ TEST(KilledInstallationTest, TheNextStartLeavesExactlyTheOldOrTheNewVersion) {
         RecoverInterruptedCommit(fixture.Folder());
         const FolderState after = WithoutRecordTime(fixture.State());
         EXPECT_TRUE(after == oldVersion || after == newVersion)
-            << "a mix of the two versions: " << testing::PrintToString(after.size()) << " items";
+            << "a mix of the two versions: " << testing::PrintToString(after.size()) << " items; "
+            << "against the old one " << Differences(oldVersion, after) << "; against the new one "
+            << Differences(newVersion, after);
     }
 }
 
